@@ -1,0 +1,45 @@
+#pragma once
+// The record array `m_records`: records in append order, addressed by index (0 = oldest), never
+// removed one by one. Records live in fixed-size chunks, so appending never moves or copies the
+// records already held and costs one allocation per 4096 records, not one per record.
+
+#include "log/LogData.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CLogRecords {
+public:
+    static constexpr size_t kChunk = 4096;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    const LOGDATA& operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+    LOGDATA& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    const LOGDATA& back() const { return (*this)[m_size - 1]; }
+
+    // Appends a copy of `record` and returns the stored one.
+    LOGDATA& push_back(const LOGDATA& record) {
+        if (m_size % kChunk == 0 && m_size / kChunk == m_chunks.size()) {
+            m_chunks.push_back(std::make_unique_for_overwrite<LOGDATA[]>(kChunk));
+        }
+        LOGDATA& slot = (*this)[m_size];
+        slot = record;
+        ++m_size;
+        return slot;
+    }
+
+    void clear() {
+        m_chunks.clear();
+        m_size = 0;
+    }
+
+    // Bytes held by the array itself, for memory figures.
+    size_t CapacityBytes() const { return m_chunks.size() * kChunk * sizeof(LOGDATA); }
+
+private:
+    std::vector<std::unique_ptr<LOGDATA[]>> m_chunks;
+    size_t m_size = 0;
+};

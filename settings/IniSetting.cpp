@@ -1,0 +1,158 @@
+#include "settings/IniSetting.h"
+
+#include "settings/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kInitial = QStringLiteral("Initial");
+const QString kComm = QStringLiteral("Comm");
+const QString kLogItem = QStringLiteral("LogItem");
+
+// The integer fields in file order: section, key, and the member.
+template <typename Settings> struct IntField {
+    const QString* section;
+    const char* key;
+    int width; // bits kept on load: 8, 16 or 32
+    // Accessors keep the table independent of the member types.
+    int32_t (*get)(const Settings&);
+    void (*set)(Settings&, int32_t);
+};
+
+#define VT_FIELD(section, name, bits)                                                              \
+    IntField<CIniSetting> {                                                                        \
+        &section, #name, bits, [](const CIniSetting& s) { return static_cast<int32_t>(s.name); },  \
+            [](CIniSetting& s, int32_t v) { s.name = static_cast<decltype(s.name)>(v); }           \
+    }
+
+const IntField<CIniSetting> kIntFields[] = {
+    VT_FIELD(kInitial, AdjustmentPack8, 8),
+    VT_FIELD(kInitial, AdjustmentPackThermistor, 8),
+    VT_FIELD(kInitial, HotStart, 32),
+    VT_FIELD(kInitial, SleepMode, 32),
+    VT_FIELD(kInitial, AutoMode, 32),
+    VT_FIELD(kInitial, AlarmEnable, 32),
+    VT_FIELD(kInitial, AlarmLowBatteryVoltage, 8),
+    VT_FIELD(kInitial, AlarmLowBatteryPercent, 8),
+    VT_FIELD(kInitial, AdjustmentB, 16),
+    VT_FIELD(kInitial, TemperatureEnable, 32),
+    VT_FIELD(kInitial, CellTemperature, 16),
+    VT_FIELD(kInitial, AdjustmentPack0, 16),
+    VT_FIELD(kInitial, AdjustmentPack1, 16),
+    VT_FIELD(kInitial, AdjustmentPack2, 16),
+    VT_FIELD(kInitial, AdjustmentPack3, 16),
+    VT_FIELD(kInitial, AdjustmentPack4, 16),
+    VT_FIELD(kInitial, AdjustmentPack5, 16),
+    VT_FIELD(kComm, ReceiveInterval, 16),
+    VT_FIELD(kComm, I2cClock, 16),
+    VT_FIELD(kComm, CommType, 16),
+};
+
+#undef VT_FIELD
+
+// The value as the file shows it: zero-extended from the field's width (a uint16 of 65535 is
+// "65535", an int32 of -1 is "-1").
+int64_t Widened(int32_t value, int bits) {
+    switch (bits) {
+    case 8:
+        return static_cast<uint8_t>(value);
+    case 16:
+        return static_cast<uint16_t>(value);
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+const std::array<tagLOGITEM, kLogItemCount>& CIniSetting::DefaultLogItems() {
+    static const std::array<tagLOGITEM, kLogItemCount> items = {{
+        {QStringLiteral("ITE"), kModeDec},
+        {QStringLiteral("TimeToEmpty"), kModeDec},
+        {QStringLiteral("TimeToFull"), kModeDec},
+        {QStringLiteral("BatteryStatus"), kModeDec},
+        {QStringLiteral("AmbientTemp"), kModeTemp},
+        {QStringLiteral("DynamicCellCurrent"), kModeDec},
+        {QStringLiteral("Ext1"), kModeDec},
+        {QStringLiteral("Ext2"), kModeDec},
+        {QStringLiteral("Ext3"), kModeDec},
+        {QStringLiteral("CycleCount"), kModeDec},
+        {QStringLiteral("TotalRuntime(L)"), kModeHex16},
+        {QStringLiteral("TotalRuntime(H)"), kModeHex16},
+        {QStringLiteral("AccumulatedTemp(L)"), kModeHex16},
+        {QStringLiteral("AccumulatedTemp(H)"), kModeHex16},
+        {QStringLiteral("AccumulatedRSOC(L)"), kModeHex16},
+        {QStringLiteral("AccumulatedRSOC(H)"), kModeHex16},
+        {QStringLiteral("StateOfHealth"), kModeDec},
+        {QStringLiteral("AverageCellCurrent"), kModeDec},
+        {QStringLiteral("RemainingCapacity"), kModeDec},
+        {QStringLiteral("FullChargeCapacity"), kModeDec},
+        {QStringLiteral("MaxCellVoltage"), kModeDec},
+        {QStringLiteral("MinCelVoltage"), kModeDec},
+        {QStringLiteral("MinCellCurrent"), kModeDec},
+        {QStringLiteral("Ext4"), kModeDec},
+        {QStringLiteral("Ext5"), kModeDec},
+        {QStringLiteral("Ext6"), kModeDec},
+        {QStringLiteral("Ext7"), kModeDec},
+        {QStringLiteral("Ext8"), kModeDec},
+        {QStringLiteral("Ext9"), kModeDec},
+    }};
+    return items;
+}
+
+CIniSetting::CIniSetting()
+    : AdjustmentPack8(17), AdjustmentPackThermistor(0), HotStart(0), SleepMode(0), AutoMode(0),
+      AlarmEnable(1), AlarmLowBatteryVoltage(0), AlarmLowBatteryPercent(8), AdjustmentB(3380),
+      TemperatureEnable(0), CellTemperature(2982), AdjustmentPack0(50), AdjustmentPack1(51),
+      AdjustmentPack2(1891), AdjustmentPack3(4507), AdjustmentPack4(15), AdjustmentPack5(91),
+      ReceiveInterval(2), I2cClock(100), CommType(0), LogItem(DefaultLogItems()) {}
+
+void CIniSetting::Load(const QString& path) {
+    CIniFile ini;
+    ini.Load(path);
+    const CIniSetting defaults;
+    for (const auto& f : kIntFields) {
+        f.set(*this, ini.Int(*f.section, QLatin1String(f.key), f.get(defaults)));
+    }
+    const auto& defaultItems = DefaultLogItems();
+    for (int k = 0; k < kLogItemCount; ++k) {
+        const QString n = QString::number(k + 1);
+        LogItem[k].ItemName = ini.String(kLogItem, QStringLiteral("ItemName") + n, defaultItems[k].ItemName);
+        // Cut to 16 bits and zero-extended: "-1" comes back as 65535.
+        LogItem[k].ItemMode = static_cast<uint16_t>(
+            ini.Int(kLogItem, QStringLiteral("ItemMode") + n, defaultItems[k].ItemMode));
+    }
+}
+
+bool CIniSetting::Save(const QString& path) const {
+    CIniFile ini;
+    ini.Load(path);
+    for (const auto& f : kIntFields) {
+        ini.SetValue(*f.section, QLatin1String(f.key), QString::number(Widened(f.get(*this), f.width)));
+    }
+    for (int k = 0; k < kLogItemCount; ++k) {
+        const QString n = QString::number(k + 1);
+        ini.SetValue(kLogItem, QStringLiteral("ItemName") + n, LogItem[k].ItemName);
+        ini.SetValue(kLogItem, QStringLiteral("ItemMode") + n, QString::number(LogItem[k].ItemMode));
+    }
+    return ini.Save(path);
+}
+
+QString GetIniFilePath() {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QFileInfo dirInfo(programDir);
+    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable()) {
+        return QDir(programDir).filePath(QStringLiteral("Voltaris.ini"));
+    }
+    QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configDir.isEmpty()) {
+        configDir = QDir::homePath() + QStringLiteral("/.config");
+    }
+    configDir += QStringLiteral("/Voltaris");
+    QDir().mkpath(configDir);
+    return QDir(configDir).filePath(QStringLiteral("Voltaris.ini"));
+}

@@ -1,0 +1,53 @@
+#include "tests/support/ScriptedPrompts.h"
+
+PromptAnswer CScriptedPrompts::Message(const QString& text, const QString& caption, PromptIcon icon,
+                                       PromptButtons buttons) {
+    m_shown.push_back({text, EffectiveCaption(caption), icon, buttons});
+    if (!m_whileShown.empty()) {
+        auto action = std::move(m_whileShown.front());
+        m_whileShown.pop_front();
+        action();
+    }
+    if (!m_answers.empty()) {
+        const PromptAnswer a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+}
+
+std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& spec) {
+    m_fileAsked.push_back({false, spec});
+    if (m_files.empty()) {
+        return std::nullopt;
+    }
+    auto f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& spec) {
+    m_fileAsked.push_back({true, spec});
+    if (m_files.empty()) {
+        return std::nullopt;
+    }
+    auto f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QStringList CScriptedPrompts::MessageTexts() const {
+    QStringList texts;
+    for (const Shown& s : m_shown) {
+        texts << s.text;
+    }
+    return texts;
+}
+
+void CScriptedPrompts::Clear() {
+    m_answers.clear();
+    m_whileShown.clear();
+    m_files.clear();
+    m_shown.clear();
+    m_fileAsked.clear();
+}
