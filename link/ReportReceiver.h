@@ -1,0 +1,71 @@
+#pragma once
+// The receive thread and the report queue.
+//
+// The thread reads one input report at a time (1000 ms time-out), drops what the window need not
+// see, paces measurement blocks to one per period on the 32-bit tick, hands transfer acknowledgements
+// (0x08-0x0D) to the transfer engine, and appends every other wanted report's payload to
+// m_ReportQueue under m_csQueue, then posts one notification per appended report.
+//
+// The window drains the queue on its own thread, holding m_csQueue for the whole drain (message boxes
+// shown meanwhile included). The thread therefore never blocks on that lock unboundedly: while it
+// waits for it, it keeps checking the stop flag, so StopReceiveThread returns within about a second
+// even when called from inside a drain.
+
+#include "common/Tick.h"
+#include "link/LinkState.h"
+#include "link/Protocol.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ISubBoardTransport;
+
+class CReportReceiver {
+public:
+    struct Hooks {
+        // WM_SUBBOARD_DATA: called on the receive thread once per appended report.
+        std::function<void()> postSubBoardData;
+        // HandleTransferAnswer for codes 0x08-0x0D (receive thread); returns whether the report is to
+        // be queued. Without a handler those reports are dropped.
+        std::function<bool(const HidReport&)> handleTransferAnswer;
+        // The device vanished under a read (Linux's stand-in for a removal request); receive thread.
+        std::function<void()> postRemovalRequest;
+        // A report could not be queued for lack of memory; the window shows "Memory Allocation Error!".
+        std::function<void()> postAllocationError;
+    };
+
+    CReportReceiver(ISubBoardTransport& transport, ITickSource& tick, SharedLinkState& state, Hooks hooks);
+    ~CReportReceiver(); // stops the thread
+    CReportReceiver(const CReportReceiver&) = delete;
+    CReportReceiver& operator=(const CReportReceiver&) = delete;
+
+    // Sets m_dwPeriodMs = period x 1000 in every mode; starts the thread only when not in a demo mode
+    // and none runs yet.
+    void StartReceiveThread(unsigned periodSec, bool demoMode);
+    // Sets the stop flag and joins the thread (about a second at most); a no-op without a thread.
+    void StopReceiveThread();
+    bool IsRunning() const { return m_pReceiveThread != nullptr; }
+
+    // Window side of the queue. Hold m_csQueue (recursive) around QueuedCount/TakeHead.
+    std::recursive_mutex m_csQueue;
+    size_t QueuedCount();
+    bool TakeHead(ReportPayload& out); // false when the queue is empty
+    void FreeQueue();                  // drops every queued report (after the thread has ended)
+
+    // Test hook: appends a report as the thread would (no pacing), and posts.
+    void QueueForTest(const ReportPayload& payload);
+
+private:
+    void ReceiveThread();
+    bool Queue(const HidReport& report);
+
+    ISubBoardTransport& m_transport;
+    ITickSource& m_tick;
+    SharedLinkState& m_state;
+    Hooks m_hooks;
+    std::deque<ReportPayload> m_ReportQueue;
+    std::unique_ptr<std::thread> m_pReceiveThread;
+};
