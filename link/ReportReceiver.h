@@ -15,6 +15,7 @@
 #include "link/LinkState.h"
 #include "link/Protocol.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ public:
 
     // Test hook: appends a report as the thread would (no pacing), and posts.
     void QueueForTest(const ReportPayload& payload);
+    // Test hook: the next `count` reports to be queued fail as if memory had run out.
+    void FailAllocationsForTest(int count) { m_nFailAllocations.store(count); }
 
 private:
     void ReceiveThread();
@@ -68,4 +71,5 @@ private:
     Hooks m_hooks;
     std::deque<ReportPayload> m_ReportQueue;
     std::unique_ptr<std::thread> m_pReceiveThread;
+    std::atomic<int> m_nFailAllocations{0};
 };
