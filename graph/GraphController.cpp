@@ -1,0 +1,111 @@
+#include "graph/GraphController.h"
+
+#include "graph/GraphRenderer.h"
+#include "graph/GraphText.h"
+
+#include <algorithm>
+
+CGraphController::CGraphController(const CGraphInfo& info, const CLogRecords& records, bool extended)
+    : m_info(info), m_records(records), m_bExtended(extended), m_nav(info) {}
+
+void CGraphController::SetScale(double dpiX, double dpiY) {
+    if (dpiX != m_dDpiX || dpiY != m_dDpiY) {
+        m_fontGraph.reset();
+    }
+    m_dDpiX = dpiX;
+    m_dDpiY = dpiY;
+}
+
+void CGraphController::SetControlSize(int32_t width, int32_t height) {
+    m_nWidth = std::max(0, width);
+    m_nHeight = std::max(0, height);
+}
+
+void CGraphController::LayoutGraph() {
+    m_layout =
+        ::LayoutGraph(m_nWidth, m_nHeight, m_dDpiX, m_dDpiY, m_nav.VisibleSamples(), m_nav.m_graphRange);
+}
+
+void CGraphController::BuildGraphPoints() {
+    ::BuildGraphPoints(m_points, m_layout, m_nav, m_records, m_bExtended);
+}
+
+std::optional<int32_t> CGraphController::CursorLineX() const {
+    return ::CursorLineX(m_layout, m_nav, m_records);
+}
+
+const QImage& CGraphController::DrawGraph() {
+    if (!m_fontGraph) {
+        m_fontGraph = MakeGraphFont(m_dDpiY);
+    }
+    const GraphScene scene{m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX()};
+    RenderGraph(m_image, *m_fontGraph, scene);
+    return m_image;
+}
+
+void CGraphController::OnZoom(int32_t position) {
+    m_nav.SetZoom(position, RecordCount());
+    LayoutGraph();
+    BuildGraphPoints();
+}
+
+bool CGraphController::OnScroll(ScrollEvent event, int32_t trackPos) {
+    const bool setThumb = m_nav.Scroll(event, trackPos, RecordCount());
+    BuildGraphPoints();
+    return setThumb;
+}
+
+void CGraphController::OnRecordAppended() {
+    m_nav.OnRecordAppended(RecordCount());
+    BuildGraphPoints();
+}
+
+void CGraphController::OnLogCleared() {
+    m_nav.OnLogCleared();
+    m_readout = {};
+    m_points.m_ptGraph = {};
+    BuildGraphPoints();
+}
+
+void CGraphController::OnLogLoaded(int64_t loaded) {
+    m_nav.OnLogLoaded(loaded, RecordCount());
+    BuildGraphPoints();
+}
+
+void CGraphController::ApplySettings() {
+    m_nav.TakeSettings(m_info, m_bExtended);
+    LayoutGraph();
+    BuildGraphPoints();
+    UpdateCursorReadout(m_nav.m_nCursor);
+}
+
+bool CGraphController::UpdateCursorReadout(int64_t place) {
+    const int64_t n = RecordCount();
+    if (n == 0) {
+        m_readout.dateTime = CursorDateTimeText(nullptr);
+        return false;
+    }
+    place = std::clamp<int64_t>(place, 0, n - 1);
+    const LOGDATA& record = m_records[static_cast<size_t>(n - 1 - place)];
+    m_readout.dateTime = CursorDateTimeText(&record);
+    m_nav.m_nCursor = static_cast<int32_t>(std::min<int64_t>(place, INT32_MAX));
+    m_readout.value1 = CursorValueText(m_info, record, m_nav.m_nGraphItem[0], m_bExtended);
+    m_readout.value2 = CursorValueText(m_info, record, m_nav.m_nGraphItem[1], m_bExtended);
+    return true;
+}
+
+std::optional<int64_t> CGraphController::CursorPlaceAt(QPoint pos) const {
+    return ::CursorPlaceAt(m_layout, m_nav, pos);
+}
+
+std::optional<int32_t> CGraphController::CursorListRow() const {
+    const int64_t n = RecordCount();
+    if (n <= 0 || m_nav.m_nCursor < 0 || m_nav.m_nCursor >= n) {
+        return std::nullopt;
+    }
+    return m_records[static_cast<size_t>(n - 1 - m_nav.m_nCursor)].ListRow;
+}
+
+QString CGraphController::FormatAxisValue(double value, int graph) const {
+    return ::FormatAxisValue(m_info, value, m_nav.m_nGraphItem[graph & 1], m_bExtended);
+}

@@ -1,0 +1,121 @@
+#include "graph/GraphRenderer.h"
+
+#include "graph/GraphNumeric.h"
+#include "graph/GraphText.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kGridColor(220, 220, 220);
+const QColor kGraph1Color(0, 0, 255);
+const QColor kGraph2Color(255, 0, 255);
+const QColor kCursorColor(0, 200, 0);
+
+// A rectangle given by its edges, right and bottom exclusive.
+QRect Edges(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// Single-line text in a rectangle. Text larger than its rectangle overflows it evenly instead of
+// being cut: the label rectangles are exactly one font height tall.
+void DrawLabel(QPainter& p, const QRect& rect, Qt::Alignment align, const QString& text) {
+    p.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+// One scale: upper value, unit label, middle value and lower value, between x0 and x1.
+void DrawScale(QPainter& p, const GraphScene& s, int graph, int32_t x0, int32_t x1, Qt::Alignment hAlign) {
+    const double f = s.layout.m_dDpiY;
+    const int32_t bottom = s.layout.m_rcPlot.bottom;
+    const int32_t half = bottom / 2;
+    const int item = s.nav.m_nGraphItem[graph];
+    const GraphRange& range = s.nav.m_graphRange[graph];
+    const Qt::Alignment centred = hAlign | Qt::AlignVCenter;
+    DrawLabel(p, Edges(x0, TruncToPixel(15 * f), x1, TruncToPixel(25 * f)), centred,
+              FormatAxisValue(s.info, range.dMax, item, s.extended));
+    DrawLabel(p, Edges(x0, 3, x1, TruncToPixel(25 * f)), hAlign | Qt::AlignTop,
+              GraphItemUnit(s.info, item, s.extended));
+    DrawLabel(p, Edges(x0, TruncToPixel(half - 5 * f), x1, TruncToPixel(5 * f + half)), centred,
+              MiddleAxisText(s.info, range, item, s.extended));
+    DrawLabel(p, Edges(x0, TruncToPixel(bottom - 25 * f), x1, TruncToPixel(bottom - 15 * f)), centred,
+              FormatAxisValue(s.info, range.dMin, item, s.extended));
+}
+
+void DrawGraphFrame(QPainter& p, const GraphScene& s) {
+    const GraphRect& plot = s.layout.m_rcPlot;
+    const double f = s.layout.m_dDpiY;
+    const double fx = s.layout.m_dDpiX;
+    const int32_t clientRight = s.layout.m_rcGraph.right;
+
+    for (const int32_t y : {MiddleGridY(s.layout), UpperGridY(s.layout), LowerGridY(s.layout)}) {
+        p.fillRect(Edges(plot.left, y, plot.right, y + 1), kGridColor);
+    }
+    p.fillRect(Edges(plot.left, plot.top, plot.left + 1, plot.bottom), Qt::black);
+    p.fillRect(Edges(plot.right, plot.top, plot.right + 1, plot.bottom), Qt::black);
+
+    const int32_t titleBottom = TruncToPixel(plot.top + 12 * f);
+    p.setPen(kGraph1Color);
+    DrawLabel(p, Edges(plot.left + 2, plot.top, TruncToPixel(plot.left + 100 * fx), titleBottom),
+              Qt::AlignLeft | Qt::AlignVCenter, GraphItemName(s.info, s.nav.m_nGraphItem[0], s.extended));
+    p.setPen(kGraph2Color);
+    DrawLabel(p, Edges(TruncToPixel(plot.right - 2 - 100 * fx), plot.top, plot.right - 2, titleBottom),
+              Qt::AlignRight | Qt::AlignVCenter, GraphItemName(s.info, s.nav.m_nGraphItem[1], s.extended));
+
+    p.setPen(kGraph1Color);
+    DrawScale(p, s, 0, 1, plot.left - 2, Qt::AlignRight);
+    if (!IsNoneItem(s.nav.m_nGraphItem[1], s.extended)) {
+        p.setPen(kGraph2Color);
+        DrawScale(p, s, 1, plot.right + 3, clientRight - 1, Qt::AlignLeft);
+    }
+    p.setPen(Qt::black);
+
+    if (s.cursorX) {
+        // Dotted: every other pixel from the top of the plot down to its bottom edge.
+        for (int32_t y = plot.top; y < plot.bottom; y += 2) {
+            p.fillRect(QRect(*s.cursorX, y, 1, 1), kCursorColor);
+        }
+    }
+}
+
+void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
+    if (IsNoneItem(s.nav.m_nGraphItem[graph], s.extended) || s.points.m_nPoints < 2) {
+        return;
+    }
+    p.setPen(QPen(graph == 0 ? kGraph1Color : kGraph2Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(s.points.m_ptGraph[graph].data(), s.points.m_nPoints);
+}
+
+} // namespace
+
+QFont MakeGraphFont(double dpiY) {
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAPGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, TruncToInt32(10 * dpiY)));
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void RenderGraph(QImage& image, const QFont& font, const GraphScene& scene) {
+    const int32_t width = scene.layout.m_rcGraph.Width();
+    const int32_t height = scene.layout.m_rcGraph.Height();
+    if (width <= 0 || height <= 0) {
+        image = QImage();
+        return;
+    }
+    if (image.size() != QSize(width, height) || image.format() != QImage::Format_RGB32) {
+        image = QImage(width, height, QImage::Format_RGB32);
+    }
+    QPainter p(&image);
+    p.setFont(font);
+    // Frame: black one-pixel outline, white inside.
+    p.fillRect(0, 0, width, height, Qt::black);
+    p.fillRect(1, 1, width - 2, height - 2, Qt::white);
+    DrawGraphFrame(p, scene);
+    DrawGraphLine(p, scene, 0);
+    DrawGraphLine(p, scene, 1);
+}
