@@ -88,6 +88,37 @@ int32_t StrToLong32(std::string_view text, size_t* consumed) {
 
 int32_t StrToLong32(std::string_view text) { return StrToLong32(text, nullptr); }
 
+uint32_t StrToULong32(std::string_view text) {
+    size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint64_t value = 0;
+    bool overflow = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (!overflow) {
+            value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+            overflow = value > 0xFFFFFFFFu;
+        }
+        ++i;
+    }
+    if (overflow) {
+        return 0xFFFFFFFFu;
+    }
+    const auto v = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - v) : v;
+}
+
+int32_t TruncToInt32(double value) {
+    // The comparison is false for NaN as well.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
 uint32_t StrToULong32Hex(std::string_view text) {
     size_t i = SkipSpace(text);
     bool negative = false;

@@ -13,6 +13,10 @@
 // Decimal, signed 32-bit. Overflow saturates to INT32_MAX / INT32_MIN.
 int32_t StrToLong32(std::string_view text);
 
+// Decimal, unsigned 32-bit, as strtoul with base 10: a leading '-' negates the result modulo 2^32,
+// overflow gives 0xFFFFFFFF. Reads back every "%u" text of a 32-bit value.
+uint32_t StrToULong32(std::string_view text);
+
 // Hexadecimal, unsigned 32-bit. An optional 0x/0X prefix is skipped; a leading '-' negates the
 // result modulo 2^32 (as strtoul does); overflow gives 0xFFFFFFFF.
 uint32_t StrToULong32Hex(std::string_view text);
@@ -23,6 +27,10 @@ double StrToDouble(std::string_view text);
 // Same as above, but also tells how many characters were consumed (0 when nothing converted).
 int32_t StrToLong32(std::string_view text, size_t* consumed);
 double StrToDouble(std::string_view text, size_t* consumed);
+
+// A double truncated toward zero to a signed 32-bit integer, as the x86 conversion instruction does:
+// NaN and values outside the int32 range give INT32_MIN (where a plain cast would be undefined).
+int32_t TruncToInt32(double value);
 
 // True for the characters isspace() accepts in the C locale.
 constexpr bool IsCSpace(char c) {
