@@ -111,14 +111,6 @@ uint32_t StrToULong32(std::string_view text) {
     return negative ? static_cast<uint32_t>(0u - v) : v;
 }
 
-int32_t TruncToInt32(double value) {
-    // The comparison is false for NaN as well.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
-
 uint32_t StrToULong32Hex(std::string_view text) {
     size_t i = SkipSpace(text);
     bool negative = false;

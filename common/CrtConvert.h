@@ -28,10 +28,6 @@ double StrToDouble(std::string_view text);
 int32_t StrToLong32(std::string_view text, size_t* consumed);
 double StrToDouble(std::string_view text, size_t* consumed);
 
-// A double truncated toward zero to a signed 32-bit integer, as the x86 conversion instruction does:
-// NaN and values outside the int32 range give INT32_MIN (where a plain cast would be undefined).
-int32_t TruncToInt32(double value);
-
 // True for the characters isspace() accepts in the C locale.
 constexpr bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

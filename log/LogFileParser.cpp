@@ -2,6 +2,8 @@
 
 #include "common/CrtConvert.h"
 
+#include <limits>
+
 namespace {
 
 constexpr int kMaxFields = 33;
@@ -31,9 +33,18 @@ bool IsStandby(std::string_view field) {
     return true;
 }
 
+// Truncation toward zero as the x86 conversion instruction does it: NaN and values outside the int32
+// range give INT32_MIN (where a plain cast would be undefined), which is 0 in the low 16 bits.
+int32_t TruncToInt32Indefinite(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) { // false for NaN as well
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
 // A temperature in degrees C as a raw word in 0.1 K: trunc(value x 10 + 2732) as a signed 16-bit value.
 int32_t TempToRaw(double celsius) {
-    return static_cast<int16_t>(TruncToInt32(celsius * 10.0 + 2732.0));
+    return static_cast<int16_t>(TruncToInt32Indefinite(celsius * 10.0 + 2732.0));
 }
 
 // A raw 0.1 K word as degrees C: (raw - 2732) in 16 bits, signed, / 10.

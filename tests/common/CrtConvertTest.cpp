@@ -60,28 +60,6 @@ TEST(CrtConvert, DecimalUnsigned32) {
     }
 }
 
-TEST(CrtConvert, TruncToInt32) {
-    const struct {
-        double value;
-        int32_t expected;
-    } cases[] = {
-        {2985.0000000000005, 2985},
-        {2984.9999999999995, 2984},
-        {-0.9, 0},
-        {-30036.000000000004, -30036},
-        {2147483647.9, 2147483647},
-        {-2147483648.9, std::numeric_limits<int32_t>::min()},
-        {2147483648.0, std::numeric_limits<int32_t>::min()},
-        {1e300, std::numeric_limits<int32_t>::min()},
-        {-1e300, std::numeric_limits<int32_t>::min()},
-        {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::min()},
-        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<int32_t>::min()},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TruncToInt32(c.value), c.expected) << c.value;
-    }
-}
-
 TEST(CrtConvert, HexUnsigned32) {
     const struct {
         const char* text;

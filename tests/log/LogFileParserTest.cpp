@@ -27,7 +27,7 @@ TEST(LogFileParser, ParseLogValue) {
         {"0.0", 2732},
         {"-3276.8", -30036},
         {"3276.7", 35499 - 65536},
-        {"1e9.", 0}, // out of range: no crash, 0 in 16 bits
+        {"1e9.", 0}, {"-1e30.", 0}, {"nan.", 0}, // out of range: 0 in 16 bits
         {"-5", -5},
         {" 42 ", 42},
         {"+7", 7},
