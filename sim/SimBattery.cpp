@@ -1,0 +1,96 @@
+#include "sim/SimBattery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+uint16_t Kelvin10(double celsius) {
+    return static_cast<uint16_t>(std::lround(celsius * 10.0) + 2732);
+}
+
+// Open-circuit voltage of a Li-ion cell, mV: flat in the middle, steep near empty.
+double OpenCircuitMv(double soc) {
+    return 3300.0 + 850.0 * soc - 300.0 * std::pow(1.0 - soc, 6.0) + 60.0 * std::pow(soc, 8.0);
+}
+
+void PutItem(ReportPayload& p, int item, uint16_t value) { // item 1..29 at P(4 + 2 item)
+    PutWord(&p[static_cast<size_t>(4 + 2 * item)], value);
+}
+
+} // namespace
+
+CSimBattery::CSimBattery(uint32_t seed) : m_rng(seed) {}
+
+int CSimBattery::Noise(int amplitude) {
+    const uint32_t span = static_cast<uint32_t>(2 * amplitude + 1);
+    return static_cast<int>(m_rng() % span) - amplitude;
+}
+
+ReportPayload CSimBattery::NextBlock() {
+    // Move on by one slice of battery time.
+    const double loadMa = m_bCharging ? kChargeMa : -kDischargeMa;
+    const double currentMa = loadMa + Noise(20);
+    m_dSoc += currentMa * kSecondsPerBlock / 3600.0 / kCapacityMah;
+    if (!m_bCharging && m_dSoc <= kEmptySoc) {
+        m_bCharging = true;
+    } else if (m_bCharging && m_dSoc >= 1.0) {
+        m_dSoc = 1.0;
+        m_bCharging = false;
+        ++m_nCycles;
+    }
+    m_dSoc = std::clamp(m_dSoc, 0.0, 1.0);
+    // The cell warms under load towards 25 C + 1 C per 100 mA and follows with a lag.
+    const double targetC = 25.0 + std::abs(currentMa) / 100.0;
+    m_dTempC += (targetC - m_dTempC) * 0.05;
+    ++m_nBlocks;
+
+    const double cellMv = std::clamp(OpenCircuitMv(m_dSoc) + currentMa * 0.05 + Noise(2), 2500.0, 4400.0);
+    const int spread = 3 + Noise(2);
+    const auto volt = static_cast<uint16_t>(std::lround(cellMv));
+    const auto maxCell = static_cast<uint16_t>(volt + spread);
+    const auto minCell = static_cast<uint16_t>(volt - spread);
+    const auto rsoc = static_cast<uint8_t>(std::lround(m_dSoc * 100.0));
+    const auto ite = static_cast<uint16_t>(std::lround(m_dSoc * 1000.0)); // 0.1 % steps
+    const uint16_t temp = static_cast<uint16_t>(Kelvin10(m_dTempC) + Noise(1));
+    const uint16_t temp2 = static_cast<uint16_t>(Kelvin10(25.0) + Noise(1));
+    const auto currentUv = static_cast<int16_t>(std::lround(currentMa * kSenseMilliOhm));
+    m_nMinCurrentUv = std::min(m_nMinCurrentUv, currentUv);
+    const auto remainingMah = static_cast<uint16_t>(std::lround(m_dSoc * kCapacityMah));
+
+    ReportPayload p{};
+    p[0] = ANS_MEASURE;
+    p[1] = rsoc;
+    PutWord(&p[2], temp);
+    PutWord(&p[4], volt);
+    PutItem(p, 1, ite);
+    PutItem(p, 2, volt);
+    PutItem(p, 3, rsoc);
+    PutItem(p, 4, temp);
+    PutItem(p, 5, temp2);
+    PutItem(p, 6, static_cast<uint16_t>(static_cast<int16_t>(std::lround(loadMa))));    // average current, mA
+    PutItem(p, 7, static_cast<uint16_t>(static_cast<int16_t>(std::lround(currentMa)))); // current, mA
+    PutItem(p, 8, remainingMah);
+    PutItem(p, 9, static_cast<uint16_t>(kCapacityMah));
+    PutItem(p, 10, m_nCycles);
+    PutItem(p, 11, m_bCharging ? 0x0001 : 0x0000); // status: bit 0 charging
+    PutItem(p, 12, static_cast<uint16_t>(OpenCircuitMv(m_dSoc)));
+    PutItem(p, 13, 4200); // design full-charge voltage
+    PutItem(p, 14, 2500); // design empty voltage
+    PutItem(p, 15, static_cast<uint16_t>(m_nBlocks & 0xFFFF));
+    PutItem(p, 16, static_cast<uint16_t>(m_nBlocks >> 16));
+    PutItem(p, 17, 50); // internal resistance, mOhm
+    PutItem(p, 18, static_cast<uint16_t>(currentUv));
+    PutItem(p, 19, static_cast<uint16_t>(std::lround(remainingMah * 3.7))); // energy, mWh
+    PutItem(p, 20, static_cast<uint16_t>(ite / 10));
+    PutItem(p, 21, maxCell);
+    PutItem(p, 22, minCell);
+    PutItem(p, 23, static_cast<uint16_t>(m_nMinCurrentUv));
+    PutItem(p, 24, Kelvin10(m_dTempC + 0.5)); // hottest point in the pack
+    PutItem(p, 25, Kelvin10(m_dTempC - 0.5)); // coolest point
+    PutItem(p, 26, static_cast<uint16_t>(spread * 2));
+    PutItem(p, 27, 0x0000); // alarm flags
+    PutItem(p, 28, 0x0000);
+    PutItem(p, 29, 0xFFFF);
+    return p;
+}
