@@ -1,0 +1,83 @@
+#pragma once
+// The graph control of the main window (control 1054): shows the picture of its CGraphController,
+// drawn off-screen and copied in one step, so it never flickers. A left-button press, and every
+// move while that button is held, inside the plot puts the cursor on the sample under the mouse.
+//
+// The main window creates it at the control's place and may bind its neighbours to it: the zoom
+// trackbar (1047), the scroll bar (1055) and the three readout labels (1048, 1049, 1052). Bound
+// controls are driven from here; the window's remaining duties are the calls below.
+
+#include "graph/GraphController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QScrollBar;
+class QSlider;
+
+class CGraphView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `info` and `records` are the main window's and outlive the view.
+    CGraphView(const CGraphInfo& info, const CLogRecords& records, bool extended, QWidget* parent = nullptr);
+
+    // Screen scale factors (pixels per inch / 96); the graph font follows the vertical one.
+    void SetScale(double dpiX, double dpiY);
+
+    // Takes over the zoom trackbar (range 0 to 10 at the current zoom), the scroll bar (disabled
+    // until there are more records than one plot width shows) and the readout labels. Any may be null.
+    void BindControls(QSlider* zoom, QScrollBar* scrollBar, QLabel* dateTime, QLabel* value1, QLabel* value2);
+
+    // Plot rectangle and scales for the current size; also done on every resize.
+    void LayoutGraph();
+    // Right after a record was appended to the log (and the window's other fields were updated).
+    void OnRecordAppended();
+    // After the log was cleared.
+    void OnLogCleared();
+    // After the loader appended `loaded` records to the cleared log.
+    void OnLogLoaded(int64_t loaded);
+    // After the window's CGraphInfo took a dialog's settings (CGraphInfo::Assign).
+    void ApplySettings();
+    // Puts the cursor `place` records back from the newest and refreshes the readouts.
+    void UpdateCursorReadout(int64_t place);
+    // The log list row of the cursor's record, for the "jump to the cursor row" button; nothing when
+    // the cursor is on no record.
+    std::optional<int32_t> CursorListRow() const { return m_graph.CursorListRow(); }
+
+    // Zoom trackbar and scroll bar events, for a window that does not bind those controls.
+    void OnZoom(int position);
+    // Returns true when the scroll bar's thumb is to be set to Controller().ScrollBar().pos.
+    bool OnScroll(ScrollEvent event, int trackPos);
+
+    const CGraphController& Controller() const { return m_graph; }
+    CGraphController& Controller() { return m_graph; }
+
+signals:
+    // The readout texts changed (Controller().Readout()).
+    void readoutChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Relayout();
+    void OnScrollAction(int action);
+    void CursorFromMouse(QPoint pos);
+    void SyncScrollBar();
+    void SyncReadout();
+
+    CGraphController m_graph;
+    QPointer<QSlider> m_zoom;
+    QPointer<QScrollBar> m_scrollBar;
+    QPointer<QLabel> m_dateTime;
+    QPointer<QLabel> m_value1;
+    QPointer<QLabel> m_value2;
+};
