@@ -4,6 +4,7 @@
 // handled in arrival order, answers and measurement blocks wait in an input buffer of 64 reports
 // (newer ones are lost when it is full, as with hidraw) until they are read.
 //
+// CMD_WRITE_WORD changes any register but the model register 0x1B, which is read-only as in the IC.
 // It keeps the rules a real board follows on the wire: a single-report command arrives three times
 // in a row and counts once; a CommandBlock arrives as three reports and is taken together; the
 // transfer steps write and verify a real flash image, from which the user ID and initial-parameter

@@ -165,12 +165,14 @@ TEST(ReceiverWithSim, OneBlockPerPeriod) {
     ASSERT_EQ(Codes(first), std::vector<uint8_t>{ANS_MEASURE}); // the first block is taken at once
     EXPECT_LT(Clock::now() - start, 2s);
     std::this_thread::sleep_for(3500ms);
-    const int sent = rig.sim.MeasurementBlocksSent();
     const size_t paced = rig.receiver.QueuedCount() + 1;
+    const int sent = rig.sim.MeasurementBlocksSent();
+    const auto elapsedSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
     // About 12 blocks sent in 3.8 s and one per second taken; loose bounds for a busy machine.
     EXPECT_GE(sent, 7);
     EXPECT_GE(paced, 3u);
-    EXPECT_LE(paced, 5u);
+    EXPECT_LE(paced, static_cast<size_t>(elapsedSeconds) + 2);
     EXPECT_LT(paced * 2, static_cast<size_t>(sent));
 }
 
