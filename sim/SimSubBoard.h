@@ -96,13 +96,17 @@ public:
     bool IsPluggedIn() const;
 
     // Faults.
-    void InjectCommErrors(int count); // the next `count` measurement blocks become ANS_COMM_ERROR
-    void
-    SetRandomCommErrors(double probability); // each block becomes ANS_COMM_ERROR with this chance (seeded)
-    void FailTransferStep(uint8_t code, SimStepFault fault,
-                          int occurrence = 1); // the n-th step `code` from now
-    void InjectVerifyMismatch();               // the next block written to flash is stored with a bit flipped
-    void SetSilent(bool silent);               // no answers and no measurement blocks at all
+    // The next `count` measurement blocks become ANS_COMM_ERROR.
+    void InjectCommErrors(int count);
+    // Each measurement block becomes ANS_COMM_ERROR with this chance, drawn from the seeded generator.
+    void SetRandomCommErrors(double probability);
+    // The `occurrence`-th transfer step `code` from now is answered with `fault`.
+    void FailTransferStep(uint8_t code, SimStepFault fault, int occurrence = 1);
+    // The next block written to flash is stored with a bit flipped, so its verify fails.
+    void InjectVerifyMismatch();
+    // No answers and no measurement blocks at all (writes are still taken and recorded).
+    void SetSilent(bool silent);
+    // kFloodIntervalMs gives 1000 blocks per second.
     void SetMeasureIntervalMs(uint32_t intervalMs);
     // An input report as if the board had sent it (also when silent): any code, e.g. a step answer
     // with no transfer running; InjectBytes takes any length, report-ID byte first.
