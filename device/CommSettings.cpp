@@ -20,7 +20,7 @@ void CCommSettings::SendCommSettings() {
         MakeSetCommCommand(m_setting.ReceiveInterval, m_setting.I2cClock, m_setting.CommType, m_bExtended);
     m_ctx.view.ArmIcDetection();
     m_ctx.view.AddLogMessage(CommLogLine(m_setting));
-    m_ctx.sender.Send(command);
+    m_ctx.Send(command);
 }
 
 void CCommSettings::OnCommunicate(bool accepted) {

@@ -10,3 +10,13 @@ void DeviceContext::Pause(int ms) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void DeviceContext::Send(const HidReport& command) const {
+    std::lock_guard lock(m_csWire);
+    sender.Send(command);
+}
+
+void DeviceContext::SendBlock(const CommandBlock& block) const {
+    std::lock_guard lock(m_csWire);
+    sender.SendBlock(block);
+}

@@ -11,6 +11,7 @@
 #include "link/SubBoardTransport.h"
 
 #include <functional>
+#include <mutex>
 
 struct DeviceContext {
     DeviceContext(ISubBoardTransport& transport_, SharedLinkState& link_, IPrompts& prompts_,
@@ -30,7 +31,14 @@ struct DeviceContext {
     std::function<void(int)> pause;
 
     void Pause(int ms) const;
+    // The writes of the device operations. The receive thread sends transfer steps while the window
+    // thread may send a command; each message goes out whole, never interleaved with another one.
+    void Send(const HidReport& command) const;
+    void SendBlock(const CommandBlock& block) const;
     bool SubBoardOpen() const { return transport.IsOpen(); }
+
+private:
+    mutable std::mutex m_csWire;
 };
 
 // How long a wait for the sub board goes on without any answer before it gives up.

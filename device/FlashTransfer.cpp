@@ -99,7 +99,7 @@ bool CFlashTransfer::HandleTransferAnswer(const HidReport& answer) {
     if (code == XFER_PREPARE) {
         m_ctx.Pause(300); // the sub board needs this before the first block
     }
-    m_ctx.sender.SendBlock(message);
+    m_ctx.SendBlock(message);
     return false;
 }
 
@@ -115,7 +115,10 @@ bool CFlashTransfer::BuildNextStep(uint8_t code, CommandBlock& message) {
     TransferDescriptor& d = block ? m_BlockDescriptor : m_FlashDescriptor;
     d.Advance();
     if (d.Phase == 0) {
-        return false; // acknowledged past the end: nothing is left to send
+        // Acknowledged past the end: nothing is left to send, and no later acknowledgement may start
+        // the sequence over.
+        (block ? m_bBlockActive : m_bFlashActive) = false;
+        return false;
     }
     message[0] = d.Command;
     PutWord(&message[1], static_cast<uint16_t>(d.Address));
@@ -217,9 +220,9 @@ void CFlashTransfer::OnFlashWrite() {
                                 static_cast<uint32_t>(m_pFlashImage.size() / kFlashBlockSize));
         m_bFlashActive = true;
     }
-    m_ctx.sender.SendBlock(MakeTransferPreamble());
+    m_ctx.SendBlock(MakeTransferPreamble());
     m_ctx.Pause(100);
-    m_ctx.sender.SendBlock(StepMessage(XFER_PREPARE));
+    m_ctx.SendBlock(StepMessage(XFER_PREPARE));
     m_ctx.link.m_nWatchdogTicks = 0;
     m_ctx.view.StartWatchdogTimer(250);
 }
@@ -236,7 +239,7 @@ void CFlashTransfer::EndFlashWrite() {
 void CFlashTransfer::CompleteFlashWrite(const ReportPayload& answer) {
     const uint8_t code = answer[0];
     if (m_bFlashWriting) {
-        m_ctx.sender.SendStop();
+        m_ctx.Send(MakeStopCommand());
         if (code == XFER_VERIFY_CHECK) {
             m_ctx.view.SetResultField(QStringLiteral("Verify error"), ResultLook::Failure);
             // The write is over before the box opens, so nothing dispatched while it is shown (a
@@ -279,7 +282,7 @@ void CFlashTransfer::OnWatchdogTimer() {
     m_ctx.prompts.Message(QStringLiteral("Flash Write Communication Error!"), AppCaption(),
                           PromptIcon::Error);
     m_ctx.view.SetResultField(QStringLiteral("Flash write aborted."), ResultLook::Failure);
-    m_ctx.sender.SendBlock(StepMessage(XFER_END));
+    m_ctx.SendBlock(StepMessage(XFER_END));
     EnableControlsAfterWrite();
 }
 
@@ -310,9 +313,9 @@ int CFlashTransfer::WriteBlock(int marker, uint32_t baseAddress, const TransferB
     }
     m_bBlockWriting = true;
     m_bBlockEnded = false;
-    m_ctx.sender.SendBlock(MakeTransferPreamble());
+    m_ctx.SendBlock(MakeTransferPreamble());
     m_ctx.Pause(100);
-    m_ctx.sender.SendBlock(StepMessage(XFER_PREPARE));
+    m_ctx.SendBlock(StepMessage(XFER_PREPARE));
 
     uint32_t answersSeen = m_nTransferAnswers.load();
     uint32_t lastAnswerAt = m_ctx.tick.Now();

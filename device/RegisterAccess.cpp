@@ -14,13 +14,13 @@ uint32_t CRegisterAccess::EditNumber(int controlId) const {
 
 void CRegisterAccess::OnReadWord() {
     // Whether a sub board is open is not checked: the writes then simply fail.
-    m_ctx.sender.SendReadWord(static_cast<uint8_t>(EditNumber(kIdReadRegister) & 0xFF));
+    m_ctx.Send(MakeReadWordCommand(static_cast<uint8_t>(EditNumber(kIdReadRegister) & 0xFF)));
 }
 
 void CRegisterAccess::OnWriteWord() {
     const auto reg = static_cast<uint8_t>(EditNumber(kIdWriteRegister) & 0xFF);
     const auto value = static_cast<uint16_t>(EditNumber(kIdWriteData) & 0xFFFF);
-    m_ctx.sender.SendWriteWord(reg, value);
+    m_ctx.Send(MakeWriteWordCommand(reg, value));
 }
 
 void CRegisterAccess::HandleWordAnswer(uint16_t reg, uint16_t value) {
@@ -52,7 +52,7 @@ CRegisterAccess::ReadOutcome CRegisterAccess::ReadRegisterWaiting(uint8_t reg, i
     m_bReadAnswered = false;
     m_bReadWaiting = true;
     m_ctx.link.m_nPendingRequest = marker;
-    m_ctx.sender.SendReadWord(reg);
+    m_ctx.Send(MakeReadWordCommand(reg));
     const uint32_t start = m_ctx.tick.Now();
     bool gaveUp = false;
     while (m_ctx.link.m_nPendingRequest.load() != kRequestNone) {

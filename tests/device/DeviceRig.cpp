@@ -3,6 +3,8 @@
 #include "device/FlashFile.h"
 #include "device/FlashWord.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -164,6 +166,7 @@ void CDeviceRig::ProcessQueued(const ReportPayload& payload) {
 }
 
 std::vector<uint8_t> MakeImage(size_t blocks, uint16_t profileId, uint16_t fileId, uint32_t id) {
+    EXPECT_GE(blocks, 2u) << "the ID sits at 0x80-0x83";
     std::vector<uint8_t> image(blocks * kFlashBlockSize);
     for (size_t i = 0; i < image.size(); ++i) {
         image[i] = static_cast<uint8_t>((i * 7 + i / 128) & 0xFF);

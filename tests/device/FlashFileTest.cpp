@@ -97,7 +97,7 @@ TEST(FlashFile, PairsConvertLikeStrtoul) {
 }
 
 TEST(FlashFile, IdsAndTexts) {
-    std::vector<uint8_t> image(128, 0xFF);
+    std::vector<uint8_t> image(256, 0xFF);
     const uint8_t zeroId[] = {0x56, 0xAA, 0x56, 0xAA};
     const uint8_t someId[] = {0x78, 0x56, 0x34, 0x12};
     std::copy(std::begin(zeroId), std::end(zeroId), image.begin() + 0x80);
@@ -117,9 +117,9 @@ TEST(FlashFile, IdsAndTexts) {
     EXPECT_EQ(FileTypeText(376, 0x0001), QStringLiteral("ID:0x0001 (81C)"));
     EXPECT_EQ(FileTypeText(0x55A9, 1), QStringLiteral("Not supported (---)"));
     // The first four characters of each kind of profile file.
-    EXPECT_EQ(ImageToHex(MakeImage(1, kProfileQX81A, 0, 0)).substr(0, 4), "A7AB");
-    EXPECT_EQ(ImageToHex(MakeImage(1, kProfileQX81B, 0, 0)).substr(0, 4), "B9AB");
-    EXPECT_EQ(ImageToHex(MakeImage(1, kProfileQX81C, 0, 0)).substr(0, 4), "CEAB");
+    EXPECT_EQ(ImageToHex(MakeImage(2, kProfileQX81A, 0, 0)).substr(0, 4), "A7AB");
+    EXPECT_EQ(ImageToHex(MakeImage(2, kProfileQX81B, 0, 0)).substr(0, 4), "B9AB");
+    EXPECT_EQ(ImageToHex(MakeImage(2, kProfileQX81C, 0, 0)).substr(0, 4), "CEAB");
 }
 
 TEST(FlashFile, ProfileCheckTexts) {

@@ -327,10 +327,18 @@ TEST_F(FlashWriteTest, StrayAnswersNeverSendData) {
 
     // The image cannot be replaced while a write reads it.
     Load(62);
-    rig.board.silentCodes = {XFER_PREPARE};
+    rig.board.silentCodes = {XFER_PREPARE,     XFER_WRITE,        XFER_RANGE,
+                             XFER_VERIFY_DATA, XFER_VERIFY_CHECK, XFER_END};
     rig.ops.OnFlashWrite();
     EXPECT_FALSE(rig.ops.Transfer().ReplaceImage({}));
     EXPECT_EQ(rig.ops.Transfer().ImageBytes(), image);
+
+    // Acknowledgements beyond the end of the sequence never start it over.
+    for (int i = 0; i < 300; ++i) {
+        rig.ops.HandleTransferAnswer(Answer(XFER_RANGE, 1));
+    }
+    EXPECT_EQ(Blocks(rig.board, XFER_PREPARE).size(), 1u);
+    EXPECT_EQ(Blocks(rig.board, XFER_END).size(), 1u);
 }
 
 TEST_F(FlashWriteTest, ReceiveThreadAndWindowShareTheImageSafely) {
