@@ -78,6 +78,7 @@ public:
         resultText = text;
         resultLook = look;
         ++resultChanges;
+        resultHistory << text;
     }
     void SetStatusPane0(const QString& text) override { pane0 = text; }
     void StartWatchdogTimer(int periodMs) override { timerPeriod = periodMs; }
@@ -105,6 +106,7 @@ public:
     QString resultText;
     ResultLook resultLook = ResultLook::Neutral;
     int resultChanges = 0;
+    QStringList resultHistory;
     QString pane0;
     int timerPeriod = 0;
     int pumps = 0;
