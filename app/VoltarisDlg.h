@@ -1,0 +1,247 @@
+#pragma once
+// The main window: it owns every long-lived object (the sub board link, the receive thread and its
+// queue, the settings, the log, the graph state, the device operations) and routes the user's actions
+// and the sub board's answers to them. The work itself is done by the core objects of each
+// subsystem; this class binds them to the controls.
+//
+// The implementation is split by subsystem: VoltarisDlg.cpp (start-up, shutdown, menu, layout,
+// painting), VoltarisDlg_controls.cpp (the control table), VoltarisDlg_measure.cpp (measurement
+// control and report processing), VoltarisDlg_log.cpp, VoltarisDlg_link.cpp (connection and device
+// changes), VoltarisDlg_graph.cpp, VoltarisDlg_device.cpp, VoltarisDlg_demo.cpp.
+
+#include "app/OperatingMode.h"
+#include "app/ResizeHelper.h"
+#include "app/WindowMessages.h"
+#include "common/Prompts.h"
+#include "common/Tick.h"
+#include "common/VersionInfo.h"
+#include "link/CommandSender.h"
+#include "link/DeviceEvents.h"
+#include "link/LinkState.h"
+#include "link/Protocol.h"
+#include "log/LogRecords.h"
+#include "measure/DemoSource.h"
+#include "measure/IcModel.h"
+#include "settings/IniSetting.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <map>
+#include <memory>
+
+class CReportReceiver;
+class CLogListModel;
+class ISubBoardTransport;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QTableView;
+class CBatteryView;
+
+struct VoltarisDlgOptions {
+    ISubBoardTransport* transport = nullptr;    // the sub board, real or simulated; required, not owned
+    IDeviceEventSource* deviceEvents = nullptr; // arrival/removal notifications; may be null
+    IPrompts* prompts = nullptr;                // message boxes and file dialogs; null: Qt dialogs
+    ITickSource* tick = nullptr;                // the 32-bit ms tick; null: the system tick
+    QString settingsPath;                       // empty: GetIniFilePath()
+    QString commandTail;                        // chooses the operating mode with the keys held
+    KeysAtStart keys;
+    VersionInfo version = BuildVersionInfo();
+};
+
+class CVoltarisDlg : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent = nullptr);
+    ~CVoltarisDlg() override;
+
+    // ---- Controls, by their numeric IDs (also their object names).
+    QWidget* Control(int id) const;
+    QPushButton* Button(int id) const;
+    QLineEdit* Edit(int id) const;
+    QLabel* Label(int id) const;
+    QTableView* ListView() const;
+    QLabel* StatusPane(int pane) const;
+    QString StatusText(int pane) const;
+    QAction* MenuAction(int command) const; // IDM_* command; null when the item is absent
+    QMenu* SystemMenu() const { return m_pSystemMenu; }
+    int BatteryBitmapId() const { return m_nBatteryBmpId; }
+    QColor ResultBackground() const { return m_brResult; }
+    QColor ResultTextColor() const { return m_crResultText; }
+
+    // ---- Start-up and shutdown.
+    bool OnInitDialog();
+    void OnDestroy(); // the shutdown sequence; runs once (closing the window runs it)
+
+    // ---- Operating mode.
+    int m_nDemoMode = 0;
+    int m_bExtended = 0;
+
+    // ---- Measurement control.
+    void OnStartMeasure();
+    void OnStopMeasure();
+    void SetMeasuringControls();
+    void SetStoppedControls();
+    void EnableControlsAfterWrite();
+    void ShowIntervalStatus(unsigned period, unsigned commType, unsigned clock);
+    void OnTimer(int id);
+    bool IsMeasuring() const { return m_state.m_bMeasuring.load() == 1; }
+
+    // ---- Report processing and IC detection.
+    void OnSubBoardData();
+    void UpdateBatteryPicture(uint8_t rsoc);
+    // A new sample: the record into the log, the battery picture, the panel texts and the graph.
+    void AppendSample(const LOGDATA& record);
+    IcModel m_nIcModel = IC_NONE;
+    int m_bDetectPending = 0;
+
+    // ---- Log.
+    void AddLogData(const LOGDATA& record); // record.ListRow must equal the list's row count
+    void AddLogMessage(const QString& text);
+    void ClearLogData();
+    void OnClearLog();
+    void StoreLog();          // "Store log..."
+    void OnLoadLogFile();     // "Load LogFile(&L)..."
+    void OnSaveCsvFile();     // "Save CSV File(&S)..." (extended mode)
+    void OnLogItemSetting();  // "Log Item Setting(&I)..." (extended mode)
+    const CLogRecords& Records() const { return m_records; }
+    CLogListModel* ListModel() const { return m_pListModel.get(); }
+
+    // ---- Connection.
+    void ConnectSubBoard();
+    void DisconnectSubBoard(bool removalComplete);
+    void OnDeviceChange(DeviceEvent event);
+    void ShowUsbStatus(bool connected);
+    bool IsDeviceOpen() const;
+
+    // ---- Graph (graph navigation and drawing).
+    void OnRecordAppended();
+    void LayoutGraph();
+    void BuildGraphPoints();
+    void DrawGraph();
+    int GraphZoom() const;
+    void ClearGraphState(); // cursor and scroll back to 0 after the log was cleared
+
+    // ---- Device operations.
+    void SendCommSettings();
+    void OnCommunicate();
+    void OnReadWord();
+    void OnWriteWord();
+    void OnOpenFile();
+    void OnChangeId();
+    void OnFlashWrite();
+    void OnUserId();      // "User ID(&U)..."
+    void OnInitialData(); // "Initial Data(&D)..."
+    void HandleWordAnswer(uint16_t reg, uint16_t value);
+    bool CheckProfileId();
+    void CompleteFlashWrite(const ReportPayload& answer);
+    bool HandleTransferAnswer(const HidReport& answer); // receive thread
+    void OnWatchdogTimer();
+    bool HoldsFlashImage() const;
+    bool IsFlashWriting() const;
+    void EndFlashWriteOnRemoval(); // the sub board went away during a flash write
+
+    // Placeholder graph state until the graph view is wired in.
+    int m_nZoom = 0;
+    int m_nScroll = 0;
+    int m_nCursor = 0;
+
+    // ---- Demo data source.
+    void AddDemoRecord();
+    CDemoSource& DemoSource() { return m_demo; }
+
+    // ---- Shared objects.
+    CIniSetting& Settings() { return m_setting; }
+    SharedLinkState& LinkState() { return m_state; }
+    CReportReceiver& Receiver() { return *m_pReceiver; }
+    IPrompts& Prompts() { return *m_pPrompts; }
+    const CCommandSender& Sender() const { return m_sender; }
+    double m_dDpiX = 1.0;
+    double m_dDpiY = 1.0;
+    QFont m_fontList;
+    QFont m_fontValue;
+    QFont m_fontGraph;
+
+    // Panel texts (edits 1004, 1005, 1010).
+    QString m_strRsoc;
+    QString m_strCellTemp;
+    QString m_strAmbientTemp;
+
+    // Check states of the CSV export dialog (1201-1235), remembered while the program runs.
+    std::array<int, 35> m_nCsvColumnCheck;
+
+signals:
+    // Emitted after each record has been appended and shown (tests and the recovery journal follow it).
+    void recordAppended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildSystemMenu();
+    void BuildStatusBar();
+    void BuildListColumns();
+    void RegisterLayoutRules();
+    void ApplyScaleAndFonts();
+    void ConnectControls();
+    void OnSize();
+    void OnSysCommand(int command);
+    void ShowAboutBox();
+    void ApplyResultColors();
+    void FitColumnToHeader(int column);
+    void PostSubBoardData();
+    void InitGraph();
+    void ConnectGraphControls();
+    void DestroyGraphDialogs();
+    void ReleaseDeviceOperations();
+
+    // Owned objects and their views.
+    VoltarisDlgOptions m_options;
+    std::unique_ptr<IPrompts> m_pOwnPrompts;
+    IPrompts* m_pPrompts = nullptr;
+    std::unique_ptr<ITickSource> m_pOwnTick;
+    ITickSource* m_pTick = nullptr;
+    ISubBoardTransport& m_device;
+    SharedLinkState m_state;
+    CCommandSender m_sender;
+    std::unique_ptr<CReportReceiver> m_pReceiver;
+    CIniSetting m_setting;
+    QString m_strSettingsPath;
+    CLogRecords m_records;
+    std::unique_ptr<CLogListModel> m_pListModel;
+    CDemoSource m_demo;
+
+    // Window state.
+    std::map<int, QWidget*> m_controls;
+    QWidget* m_pClient = nullptr; // the client area the controls are placed on
+    std::array<QLabel*, 5> m_statusPanes{};
+    QMenu* m_pSystemMenu = nullptr;
+    std::map<int, QAction*> m_menuActions;
+    CBatteryView* m_pBatteryView = nullptr;
+    QImage m_bmpBattery;
+    int m_nBatteryBmpId = kBatteryNoSample;
+    QColor m_brResult;
+    QColor m_crResultText;
+    QSize m_szMinTrack;
+    CResizeHelper m_resize;
+    QTimer m_timer1; // flash-write watchdog, 250 ms
+    QTimer m_timer2; // demo samples, period x 1000 ms
+    bool m_bHandleNotification = false; // removal requests of the open device are followed
+    bool m_bInitialised = false;
+    bool m_bDestroyed = false;
+};

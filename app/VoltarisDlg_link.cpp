@@ -1,0 +1,87 @@
+// Connection to the sub board at start-up and on arrival, and the consequences of its removal.
+
+#include "app/VoltarisDlg.h"
+#include "link/ReportReceiver.h"
+#include "link/SubBoardTransport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+bool CVoltarisDlg::IsDeviceOpen() const { return m_device.IsOpen(); }
+
+void CVoltarisDlg::ShowUsbStatus(bool connected) {
+    m_statusPanes[3]->setText(connected ? QStringLiteral("USB Connected") : QString());
+}
+
+void CVoltarisDlg::ConnectSubBoard() {
+    if (m_device.FindDevice() == 0 || !m_device.OpenDevice()) {
+        ShowUsbStatus(false);
+        return;
+    }
+    m_pReceiver->StartReceiveThread(m_setting.ReceiveInterval, m_nDemoMode != 0);
+    SendCommSettings();
+    // The removal request of the open device: the receive thread reports a device that vanished
+    // under a read, and the simulator can raise one directly.
+    m_bHandleNotification = true;
+    ShowUsbStatus(true);
+}
+
+void CVoltarisDlg::DisconnectSubBoard(bool removalComplete) {
+    if (m_nDemoMode == 0) {
+        m_sender.SendStop(); // fails silently when the board is already gone
+    } else if (m_nDemoMode == 1) {
+        m_timer2.stop();
+    }
+    SetStoppedControls();
+
+    // The thread ends before the handle closes, so it never reads from a closed device.
+    m_pReceiver->StopReceiveThread();
+    m_device.CloseDevice();
+    m_bHandleNotification = false;
+    ShowUsbStatus(false);
+
+    if (IsMeasuring()) {
+        m_state.m_bMeasuring.store(0);
+        Prompts().Message(QStringLiteral("Disconnect the USB device"), QStringLiteral("error"), PromptIcon::Warning);
+    } else if (removalComplete && IsFlashWriting()) {
+        EndFlashWriteOnRemoval();
+    }
+
+    m_nIcModel = IC_NONE;
+    m_statusPanes[4]->clear();
+    m_statusPanes[0]->clear();
+    Control(1041)->setEnabled(false);
+    Control(1062)->setEnabled(false);
+    Edit(1044)->setReadOnly(true);
+}
+
+void CVoltarisDlg::OnDeviceChange(DeviceEvent event) {
+    if (m_nDemoMode == 2 || m_bDestroyed) {
+        return;
+    }
+    switch (event) {
+    case DeviceEvent::Arrival:
+        if (IsDeviceOpen()) {
+            return; // another HID device came; the sub board is already connected
+        }
+        QThread::msleep(50);
+        ConnectSubBoard();
+        break;
+    case DeviceEvent::RemovalComplete:
+        if (!IsDeviceOpen()) {
+            return;
+        }
+        QThread::msleep(50);
+        if (m_device.FindDevice() != 0) {
+            return; // another HID device went away
+        }
+        DisconnectSubBoard(true);
+        break;
+    case DeviceEvent::RemovalRequest:
+        if (m_bHandleNotification) {
+            DisconnectSubBoard(false);
+        }
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The window's message numbers and system-menu commands. Messages travel as queued invocations
+// (posted) or direct calls (sent); the numbers are kept as names for the record and for logs.
+
+inline constexpr int WM_SUBBOARD_DATA = 0x464;        // posted by the receive thread per queued report
+inline constexpr int WM_GRAPH_SETTING_APPLY = 0x8064; // sent by the graph setting dialogs
+inline constexpr int WM_READ_USER_ID = 0x8065;        // sent by the user ID dialog
+inline constexpr int WM_WRITE_USER_ID = 0x8066;
+inline constexpr int WM_READ_INITIAL_DATA = 0x8067;   // sent by the initial parameter dialog
+inline constexpr int WM_WRITE_INITIAL_DATA = 0x8068;
+
+inline constexpr int IDM_ABOUTBOX = 0x10;
+inline constexpr int IDM_LOADLOG = 0x20;
+inline constexpr int IDM_LOGITEM = 0x30;
+inline constexpr int IDM_USERID = 0x40;
+inline constexpr int IDM_INITIAL = 0x50;
+inline constexpr int IDM_SAVECSV = 0x60;
+inline constexpr int IDM_CLOSE = 0xF060; // the platform's own Close item
+
+inline constexpr int kTimerWatchdog = 1; // flash-write watchdog, 250 ms
+inline constexpr int kTimerDemo = 2;     // demo samples, period x 1000 ms
