@@ -22,6 +22,7 @@
 #include "log/LogRecords.h"
 #include "measure/DemoSource.h"
 #include "measure/IcModel.h"
+#include "measure/MeasurementRecord.h"
 #include "settings/IniSetting.h"
 
 #include <QColor>

@@ -11,6 +11,7 @@
 #include "measure/MeasurementRecord.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
