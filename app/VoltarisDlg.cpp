@@ -27,6 +27,8 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 // Re-runs the window's size handling whenever the client area changes size.
@@ -320,15 +322,28 @@ void CVoltarisDlg::FitColumnToHeader(int column) {
     header->resizeSection(column, header->sectionSizeHint(column));
 }
 
+int CVoltarisDlg::DesignColumnWidth(int column) const {
+    // The design widths, scaled; the date and time columns never cut their texts, whatever the font.
+    const int design = static_cast<int>(m_pListModel->DesignWidth(column) * m_dDpiX);
+    const QFontMetrics fm(m_fontList);
+    const int padding = 2 * fm.horizontalAdvance(QLatin1Char(' ')) + 8;
+    if (column == 0) {
+        return std::max(design, fm.horizontalAdvance(QStringLiteral("0000/00/00")) + padding);
+    }
+    if (column == 1) {
+        return std::max(design, fm.horizontalAdvance(QStringLiteral("00:00:00")) + padding);
+    }
+    return design;
+}
+
 void CVoltarisDlg::BuildListColumns() {
     QTableView* view = ListView();
     const int columns = m_pListModel->columnCount();
     for (int c = 0; c < columns; ++c) {
-        const int design = m_pListModel->DesignWidth(c);
-        if (design < 0) {
+        if (m_pListModel->DesignWidth(c) < 0) {
             FitColumnToHeader(c);
         } else {
-            view->setColumnWidth(c, static_cast<int>(design * m_dDpiX));
+            view->setColumnWidth(c, DesignColumnWidth(c));
         }
     }
     view->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_fontList).height() + 4);
@@ -351,9 +366,8 @@ void CVoltarisDlg::OnSize() {
     }
     m_resize.ArrangeControls(m_pClient);
     if (m_pListModel) {
-        const int widths[5] = {90, 70, 75, 75, 75};
         for (int c = 0; c < 5; ++c) {
-            ListView()->setColumnWidth(c, static_cast<int>(widths[c] * m_dDpiX));
+            ListView()->setColumnWidth(c, DesignColumnWidth(c));
         }
     }
     LayoutGraph();

@@ -205,6 +205,7 @@ private:
     void ShowAboutBox();
     void ApplyResultColors();
     void FitColumnToHeader(int column);
+    int DesignColumnWidth(int column) const;
     void PostSubBoardData();
     void InitGraph();
     void ConnectGraphControls();

@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 enum class Kind { Group, Button, Edit, ReadOnlyEdit, Label, CenteredLabel, Graph, Battery, ScrollBar, Trackbar, List, Picture };
@@ -159,7 +161,13 @@ void CVoltarisDlg::BuildControls() {
         }
         }
         w->setObjectName(QString::number(c.id));
-        w->setGeometry(DluToPixels(units, c.x, c.y, c.w, c.h));
+        QRect rect = DluToPixels(units, c.x, c.y, c.w, c.h);
+        if (c.kind == Kind::Label && !text.isEmpty()) {
+            // A label never cuts its text: where the font runs wider than the design allowed, the
+            // label grows to the right (no control stands right of a left-aligned label).
+            rect.setWidth(std::max(rect.width(), w->sizeHint().width()));
+        }
+        w->setGeometry(rect);
         const QString name = c.accessibleName ? QString::fromUtf8(c.accessibleName) : text;
         if (!name.isEmpty()) {
             w->setAccessibleName(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')));

@@ -71,3 +71,8 @@ void CVoltarisDlg::OnClearLog() {
     BuildGraphPoints();
     DrawGraph();
 }
+
+void CVoltarisDlg::StoreLog() {}
+void CVoltarisDlg::OnLoadLogFile() {}
+void CVoltarisDlg::OnSaveCsvFile() {}
+void CVoltarisDlg::OnLogItemSetting() {}

@@ -177,6 +177,7 @@ TEST_F(Window, QX81CShowsDashesForTheAmbientTemperature) {
 
 TEST_F(Window, ThirtyThreeCommunicationErrorsEndTheMeasurement) {
     StartOptions o;
+    o.sim.MeasureIntervalMs = 30;
     o.settings = "[Comm]\r\nReceiveInterval=1\r\n";
     Start(o);
     ASSERT_TRUE(WaitForDetection());
@@ -284,7 +285,7 @@ TEST_F(Window, NewRowsFollowTheBottomOnlyWhenTheViewIsThere) {
 TEST_F(Window, SystemMenuOfEachMode) {
     const struct {
         const char* tail;
-        QStringList items;
+        std::vector<std::string> items;
         const char* pane1;
     } cases[] = {
         {"", {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "About Voltaris(&A)...", "", "Close"}, ""},
@@ -298,9 +299,9 @@ TEST_F(Window, SystemMenuOfEachMode) {
         StartOptions o;
         o.tail = QString::fromLatin1(c.tail);
         Start(o);
-        QStringList items;
+        std::vector<std::string> items;
         for (QAction* a : dlg->SystemMenu()->actions()) {
-            items << (a->isSeparator() ? QString() : a->text());
+            items.push_back(a->isSeparator() ? std::string() : a->text().toStdString());
         }
         EXPECT_EQ(items, c.items) << c.tail;
         EXPECT_FALSE(dlg->MenuAction(IDM_INITIAL)->isEnabled());
