@@ -1,4 +1,5 @@
 #include "device/ui/CommSettingDlg.h"
+#include "device/ui/DeviceViewHelpers.h"
 #include "device/ui/InitialDlg.h"
 #include "device/ui/UserIdDlg.h"
 #include "settings/IniSetting.h"
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -335,6 +339,24 @@ TEST(UserIdDlg, WithoutASubBoard) {
         (QStringList{QStringLiteral("Write User ID OK ?"), QStringLiteral("Sub board was not found"),
                      QStringLiteral("Sub board was not found"), QStringLiteral("User ID Write Failed.")}));
     EXPECT_EQ(Control<QLineEdit>(dlg, 1199)->text(), QStringLiteral("00000000"));
+}
+
+TEST(DeviceViewHelpers, PumpDispatchesQueuedWorkAndReturns) {
+    int ran = 0;
+    QTimer::singleShot(0, [&ran] { ++ran; });
+    QMetaObject::invokeMethod(
+        qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+    const auto start = std::chrono::steady_clock::now();
+    PumpWindowEvents(100);
+    EXPECT_EQ(ran, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    const QPalette palette;
+    EXPECT_EQ(ResultFieldColors(ResultLook::Success, palette).background, QColor(0, 255, 0));
+    EXPECT_EQ(ResultFieldColors(ResultLook::Failure, palette).background, QColor(255, 0, 0));
+    EXPECT_EQ(ResultFieldColors(ResultLook::Failure, palette).text, QColor(255, 255, 255));
+    EXPECT_EQ(ResultFieldColors(ResultLook::Neutral, palette).background, palette.color(QPalette::Button));
+    EXPECT_EQ(ResultFieldColors(ResultLook::Neutral, palette).text, QColor(0, 0, 0));
 }
 
 } // namespace
