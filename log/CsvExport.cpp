@@ -26,7 +26,7 @@ char* AppendCsvField(char* p, const LOGDATA& r, int column,
     case 2:
         return AppendU32(p, r.Rsoc);
     case 3:
-        return AppendFixed(p, r.Temp, 1);
+        return AppendTenths(p, r.Temp);
     case 4:
         return AppendU32(p, r.Volt);
     default: {

@@ -77,10 +77,9 @@ LogLoadResult CLogFileLoader::Load(CLogRecords& records, int messageRows, bool e
         default:
             return;
         }
-        LOGDATA record{};
+        LOGDATA& record = records.AppendZeroed();
         ParseLogDataLine(line, result.extendedFile, extendedProgram, record);
-        record.ListRow = messageRows + static_cast<int>(records.size());
-        records.push_back(record);
+        record.ListRow = messageRows + static_cast<int>(records.size() - 1);
         ++result.dataLines;
         if (result.dataLines % 10 == 0 && callbacks.progress) {
             const qint64 percent =

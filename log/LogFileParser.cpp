@@ -14,7 +14,7 @@ std::string_view Part(std::string_view text, size_t pos, size_t n) {
 }
 
 uint16_t DatePart(std::string_view field, size_t pos, size_t n) {
-    return static_cast<uint16_t>(StrToLong32(Part(field, pos, n)));
+    return static_cast<uint16_t>(StrToLong32Fast(Part(field, pos, n)));
 }
 
 bool IsStandby(std::string_view field) {
@@ -56,52 +56,58 @@ uint32_t Word(int32_t v) {
     return static_cast<uint32_t>(v);
 }
 
-void NormalField(int j, std::string_view f, bool extendedProgram, LOGDATA& r) {
+// Field j (4 to 9) of a normal-mode line: the figure, and its mirrored item in extended mode.
+void ApplyNormalInt(int j, int32_t v, bool extendedProgram, LOGDATA& r) {
+    int item = -1;
     switch (j) {
     case 4:
-        r.Ite = StrToLong32(f);
-        if (extendedProgram) {
-            r.Item[kItemIte] = Word(r.Ite);
-        }
-        break;
-    case 5:
-        r.Temp2 = StrToDouble(f);
-        if (extendedProgram) {
-            r.Item[kItemTemp2] = Word(TempToRaw(r.Temp2));
-        }
+        r.Ite = v;
+        item = kItemIte;
         break;
     case 6:
-        r.Acurrent = static_cast<int16_t>(StrToLong32(f));
-        if (extendedProgram) {
-            r.Item[kItemAcurrent] = Word(r.Acurrent);
-        }
+        r.Acurrent = static_cast<int16_t>(v);
+        v = r.Acurrent;
+        item = kItemAcurrent;
         break;
     case 7:
-        r.MaxCellVolt = StrToLong32(f);
-        if (extendedProgram) {
-            r.Item[kItemMaxCellVolt] = Word(r.MaxCellVolt);
-        }
+        r.MaxCellVolt = v;
+        item = kItemMaxCellVolt;
         break;
     case 8:
-        r.MinCellVolt = StrToLong32(f);
-        if (extendedProgram) {
-            r.Item[kItemMinCellVolt] = Word(r.MinCellVolt);
-        }
+        r.MinCellVolt = v;
+        item = kItemMinCellVolt;
         break;
     case 9:
-        r.MinDcurrent = static_cast<int16_t>(StrToLong32(f));
-        if (extendedProgram) {
-            r.Item[kItemMinDcurrent] = Word(r.MinDcurrent);
-        }
+        r.MinDcurrent = static_cast<int16_t>(v);
+        v = r.MinDcurrent;
+        item = kItemMinDcurrent;
         break;
     default:
-        break; // fields 10 and up of a normal-mode line
+        return; // fields 10 and up of a normal-mode line
+    }
+    if (extendedProgram) {
+        r.Item[item] = Word(v);
     }
 }
 
-void ExtendedField(int j, std::string_view f, bool extendedProgram, LOGDATA& r) {
+void ApplyNormalTemp2(double v, bool extendedProgram, LOGDATA& r) {
+    r.Temp2 = v;
+    if (extendedProgram) {
+        r.Item[kItemTemp2] = Word(TempToRaw(v));
+    }
+}
+
+void NormalField(int j, std::string_view f, bool extendedProgram, LOGDATA& r) {
+    if (j == 5) {
+        ApplyNormalTemp2(StrToDoubleFast(f), extendedProgram, r);
+    } else {
+        ApplyNormalInt(j, StrToLong32Fast(f), extendedProgram, r);
+    }
+}
+
+// Field j (4 to 32) of an extended-mode line: item j - 4, and the figure it mirrors in every mode.
+void ApplyItem(int j, int32_t v, bool extendedProgram, LOGDATA& r) {
     const int item = j - 4;
-    const int32_t v = ParseLogValue(f);
     if (extendedProgram) {
         r.Item[item] = Word(v);
     }
@@ -129,6 +135,234 @@ void ExtendedField(int j, std::string_view f, bool extendedProgram, LOGDATA& r) 
     }
 }
 
+// One pass over a line exactly as the writer makes it: the date and time in their 19 characters, then
+// plain numbers ("[-]digits", "[-]digits.digits", "0x" + hex digits), one per field, with nothing
+// else. False at the first deviation; the rule-by-rule reading then takes the line (the values read
+// here are the ones it would give, only faster).
+class CCanonicalLine {
+public:
+    explicit CCanonicalLine(std::string_view line) : m_p(line.data()), m_end(line.data() + line.size()) {}
+
+    bool AtEnd() const { return m_p == m_end; }
+
+    bool DateTime(LOGDATA& r) {
+        if (m_end - m_p < 19) {
+            return false;
+        }
+        const char* s = m_p;
+        for (int sep : {4, 7, 10, 13, 16}) {
+            if (s[sep] == ',') {
+                return false;
+            }
+        }
+        unsigned v[6];
+        if (!Digits(s, 4, v[0]) || !Digits(s + 5, 2, v[1]) || !Digits(s + 8, 2, v[2]) ||
+            !Digits(s + 11, 2, v[3]) || !Digits(s + 14, 2, v[4]) || !Digits(s + 17, 2, v[5])) {
+            return false;
+        }
+        m_p += 19;
+        if (!EndField()) {
+            return false;
+        }
+        r.Year = static_cast<uint16_t>(v[0]);
+        r.Month = static_cast<uint16_t>(v[1]);
+        r.Day = static_cast<uint16_t>(v[2]);
+        r.Hour = static_cast<uint16_t>(v[3]);
+        r.Minute = static_cast<uint16_t>(v[4]);
+        r.Second = static_cast<uint16_t>(v[5]);
+        return true;
+    }
+
+    // "[-]digits" with up to 9 digits.
+    bool Int(int32_t& out) {
+        const bool negative = m_p < m_end && *m_p == '-';
+        const char* q = m_p + (negative ? 1 : 0);
+        uint32_t v = 0;
+        const char* start = q;
+        while (q < m_end && IsDigit(*q)) {
+            v = v * 10 + static_cast<uint32_t>(*q - '0');
+            ++q;
+        }
+        if (q == start || q - start > 9) {
+            return false;
+        }
+        m_p = q;
+        if (!EndField()) {
+            return false;
+        }
+        out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+        return true;
+    }
+
+    // "digits" with up to 9 digits.
+    bool Unsigned(uint32_t& out) {
+        if (m_p < m_end && *m_p == '-') {
+            return false;
+        }
+        int32_t v = 0;
+        if (!Int(v)) {
+            return false;
+        }
+        out = static_cast<uint32_t>(v);
+        return true;
+    }
+
+    // "[-]digits[.digits]" with up to 15 digits.
+    bool Fixed(double& out) {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = m_p < m_end && *m_p == '-';
+        const char* q = m_p + (negative ? 1 : 0);
+        uint64_t mantissa = 0;
+        const char* start = q;
+        while (q < m_end && IsDigit(*q)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+            ++q;
+        }
+        const auto intDigits = q - start;
+        long fracDigits = 0;
+        if (q < m_end && *q == '.') {
+            ++q;
+            const char* frac = q;
+            while (q < m_end && IsDigit(*q)) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+                ++q;
+            }
+            fracDigits = q - frac;
+            if (fracDigits == 0) {
+                return false;
+            }
+        }
+        if (intDigits == 0 || intDigits + fracDigits > 15) {
+            return false;
+        }
+        m_p = q;
+        if (!EndField()) {
+            return false;
+        }
+        double v = static_cast<double>(mantissa);
+        if (fracDigits > 0) {
+            v /= kPow10[fracDigits];
+        }
+        out = negative ? -v : v;
+        return true;
+    }
+
+    // An item field: what ParseLogValue gives for "0x" + 1 to 8 hex digits, a Fixed text or an Int text.
+    bool Value(int32_t& out) {
+        if (m_end - m_p >= 3 && m_p[0] == '0' && (m_p[1] == 'x' || m_p[1] == 'X')) {
+            const char* q = m_p + 2;
+            uint32_t v = 0;
+            while (q < m_end && q - m_p < 10) {
+                const unsigned d = HexValue(*q);
+                if (d > 15) {
+                    break;
+                }
+                v = v << 4 | d;
+                ++q;
+            }
+            if (q == m_p + 2) {
+                return false;
+            }
+            m_p = q;
+            if (!EndField()) {
+                return false;
+            }
+            out = static_cast<int32_t>(v);
+            return true;
+        }
+        const char* q = m_p;
+        while (q < m_end && *q != ',' && *q != '.') {
+            ++q;
+        }
+        if (q < m_end && *q == '.') {
+            double celsius = 0;
+            if (!Fixed(celsius)) {
+                return false;
+            }
+            out = TempToRaw(celsius);
+            return true;
+        }
+        return Int(out);
+    }
+
+private:
+    static bool IsDigit(char c) { return static_cast<unsigned>(c - '0') <= 9; }
+
+    static unsigned HexValue(char c) {
+        if (IsDigit(c)) {
+            return static_cast<unsigned>(c - '0');
+        }
+        const unsigned lower = static_cast<unsigned char>(c | 0x20);
+        return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 99;
+    }
+
+    static bool Digits(const char* s, int n, unsigned& out) {
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!IsDigit(s[i])) {
+                return false;
+            }
+            v = v * 10 + static_cast<unsigned>(s[i] - '0');
+        }
+        out = v;
+        return true;
+    }
+
+    // A field ends at a single "," before the next field, or at the end of the line.
+    bool EndField() {
+        if (m_p == m_end) {
+            return true;
+        }
+        if (*m_p != ',' || m_p + 1 == m_end || m_p[1] == ',') {
+            return false;
+        }
+        ++m_p;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
+bool ParseCanonical(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& r) {
+    CCanonicalLine in(line);
+    if (!in.DateTime(r) || !in.Unsigned(r.Rsoc) || !in.Fixed(r.Temp)) {
+        return false;
+    }
+    int32_t volt = 0;
+    if (!in.Int(volt)) {
+        return false;
+    }
+    r.Volt = static_cast<uint16_t>(volt);
+    if (extendedFile) {
+        for (int j = 4; j < kMaxFields; ++j) {
+            int32_t v = 0;
+            if (!in.Value(v)) {
+                return false;
+            }
+            ApplyItem(j, v, extendedProgram, r);
+        }
+    } else {
+        for (int j = 4; j < 10; ++j) {
+            if (j == 5) {
+                double temp2 = 0;
+                if (!in.Fixed(temp2)) {
+                    return false;
+                }
+                ApplyNormalTemp2(temp2, extendedProgram, r);
+            } else {
+                int32_t v = 0;
+                if (!in.Int(v)) {
+                    return false;
+                }
+                ApplyNormalInt(j, v, extendedProgram, r);
+            }
+        }
+    }
+    return in.AtEnd();
+}
+
 } // namespace
 
 LogLineKind ClassifyLogLine(std::string_view line) {
@@ -147,29 +381,39 @@ LogLineKind ClassifyLogLine(std::string_view line) {
 int32_t ParseLogValue(std::string_view field) {
     const std::string_view t = TrimCSpace(field);
     if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        return static_cast<int32_t>(StrToULong32Hex(t));
+        return static_cast<int32_t>(StrToULong32HexFast(t));
     }
     if (t.find('.') != std::string_view::npos) {
-        return TempToRaw(StrToDouble(t));
+        return TempToRaw(StrToDoubleFast(t));
     }
-    return StrToLong32(t);
+    return StrToLong32Fast(t);
 }
 
 void ParseLogDataLine(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& r) {
-    size_t pos = 0;
+    if (ParseCanonical(line, extendedFile, extendedProgram, r)) {
+        return;
+    }
+    r = LOGDATA{};
+    ParseLogDataLineByRules(line, extendedFile, extendedProgram, r);
+}
+
+void ParseLogDataLineByRules(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& r) {
+    // Fields are short: a plain scan beats a library search per field.
+    const char* p = line.data();
+    const char* const lineEnd = p + line.size();
     for (int j = 0; j < kMaxFields; ++j) {
-        while (pos < line.size() && line[pos] == ',') {
-            ++pos;
+        while (p < lineEnd && *p == ',') {
+            ++p;
         }
-        if (pos >= line.size()) {
+        if (p >= lineEnd) {
             return;
         }
-        size_t end = line.find(',', pos);
-        if (end == std::string_view::npos) {
-            end = line.size();
+        const char* fieldEnd = p;
+        while (fieldEnd < lineEnd && *fieldEnd != ',') {
+            ++fieldEnd;
         }
-        const std::string_view f = line.substr(pos, end - pos);
-        pos = end;
+        const std::string_view f(p, static_cast<size_t>(fieldEnd - p));
+        p = fieldEnd;
         switch (j) {
         case 0:
             r.Year = DatePart(f, 0, 4);
@@ -181,17 +425,17 @@ void ParseLogDataLine(std::string_view line, bool extendedFile, bool extendedPro
             break;
         case 1:
             // Read unsigned, so that every "%u" the writer puts here (4294967295 included) reads back.
-            r.Rsoc = IsStandby(f) ? 4294967295u : StrToULong32(f);
+            r.Rsoc = IsStandby(f) ? 4294967295u : StrToULong32Fast(f);
             break;
         case 2:
-            r.Temp = StrToDouble(f);
+            r.Temp = StrToDoubleFast(f);
             break;
         case 3:
-            r.Volt = static_cast<uint16_t>(StrToLong32(f));
+            r.Volt = static_cast<uint16_t>(StrToLong32Fast(f));
             break;
         default:
             if (extendedFile) {
-                ExtendedField(j, f, extendedProgram, r);
+                ApplyItem(j, ParseLogValue(f), extendedProgram, r);
             } else {
                 NormalField(j, f, extendedProgram, r);
             }

@@ -28,4 +28,9 @@ int32_t ParseLogValue(std::string_view field);
 // count as one); missing fields leave 0, malformed ones read as far as they go, fields past the 33rd
 // are ignored. `extendedFile`: the file carried the extended-mode marker; `extendedProgram`: the
 // items are filled as well.
+// `record` comes zero-filled. Lines exactly as the writer makes them are read in one quick pass; any
+// other line is read by the rules, field by field, with the same result.
 void ParseLogDataLine(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& record);
+
+// The field-by-field reading by the rules alone (what ParseLogDataLine gives for every line).
+void ParseLogDataLineByRules(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& record);

@@ -81,7 +81,7 @@ char* AppendLogDataLine(char* p, const LOGDATA& r, const LogFileHeader& h) {
     *p++ = ',';
     p = AppendU32(p, r.Rsoc);
     *p++ = ',';
-    p = AppendFixed(p, r.Temp, 1);
+    p = AppendTenths(p, r.Temp);
     *p++ = ',';
     p = AppendU32(p, r.Volt);
     if (h.extended) {
@@ -93,7 +93,7 @@ char* AppendLogDataLine(char* p, const LOGDATA& r, const LogFileHeader& h) {
         *p++ = ',';
         p = AppendI32(p, r.Ite);
         *p++ = ',';
-        p = AppendFixed(p, r.Temp2, 1);
+        p = AppendTenths(p, r.Temp2);
         *p++ = ',';
         p = AppendI32(p, r.Acurrent);
         *p++ = ',';

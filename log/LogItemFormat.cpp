@@ -2,13 +2,36 @@
 
 #include "common/TextFormat.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
+// "%.1f" of k / 10.0: the digits of k with a point before the last one.
+char* AppendTenthsOf(char* p, int64_t k) {
+    if (k < 0) {
+        *p++ = '-';
+        k = -k;
+    }
+    p = std::to_chars(p, p + 24, k / 10).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + k % 10);
+    return p;
+}
+
 char* AppendTemp(char* p, uint32_t raw) {
     const auto t = static_cast<int16_t>(static_cast<uint16_t>((raw & 0xFFFF) - 2732));
-    return AppendFixed(p, t / 10.0, 1);
+    return AppendTenthsOf(p, t);
+}
+
+// Two digits, as "%02u" gives them for values below 100.
+char* AppendTwoDigits(char* p, uint32_t v) {
+    if (v >= 100) {
+        return AppendZeroPadded(p, v, 2);
+    }
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
 }
 
 QString Latin1(const char* begin, const char* end) {
@@ -62,20 +85,33 @@ std::array<bool, kLogItemCount> ShownItemCells(const std::array<tagLOGITEM, kLog
     return shown;
 }
 
+char* AppendTenths(char* p, double value) {
+    // Values that are k / 10 as a double (every temperature the tool measures or loads) print as the
+    // digits of k: the double is within far less than 0.05 of k / 10, so "%.1f" rounds to exactly that.
+    // Everything else (-0.0, other fractions, huge values, NaN) takes the general conversion.
+    if (value > -1e12 && value < 1e12) {
+        const auto k = static_cast<int64_t>(std::llround(value * 10.0));
+        if (static_cast<double>(k) / 10.0 == value && !(k == 0 && std::signbit(value))) {
+            return AppendTenthsOf(p, k);
+        }
+    }
+    return AppendFixed(p, value, 1);
+}
+
 char* AppendRecordDate(char* p, const LOGDATA& r) {
-    p = AppendZeroPadded(p, r.Year, 4);
+    p = r.Year < 10000 ? AppendZeroPadded(p, r.Year, 4) : AppendU32(p, r.Year);
     *p++ = '/';
-    p = AppendZeroPadded(p, r.Month, 2);
+    p = AppendTwoDigits(p, r.Month);
     *p++ = '/';
-    return AppendZeroPadded(p, r.Day, 2);
+    return AppendTwoDigits(p, r.Day);
 }
 
 char* AppendRecordTime(char* p, const LOGDATA& r) {
-    p = AppendZeroPadded(p, r.Hour, 2);
+    p = AppendTwoDigits(p, r.Hour);
     *p++ = ':';
-    p = AppendZeroPadded(p, r.Minute, 2);
+    p = AppendTwoDigits(p, r.Minute);
     *p++ = ':';
-    return AppendZeroPadded(p, r.Second, 2);
+    return AppendTwoDigits(p, r.Second);
 }
 
 char* AppendRecordDateTime(char* p, const LOGDATA& r, char separator) {
@@ -106,7 +142,7 @@ QString RecordCellText(const LOGDATA& r, int column, const RowFormat& format, bo
         end = AppendU32(buf, r.Rsoc);
         break;
     case 3:
-        end = AppendFixed(buf, r.Temp, 1);
+        end = AppendTenths(buf, r.Temp);
         break;
     case 4:
         end = AppendU32(buf, r.Volt);
@@ -131,7 +167,7 @@ QString RecordCellText(const LOGDATA& r, int column, const RowFormat& format, bo
             if (dashes) {
                 return QString::fromLatin1(kDashes);
             }
-            end = AppendFixed(buf, r.Temp2, 1);
+            end = AppendTenths(buf, r.Temp2);
             break;
         case 7:
             end = AppendI32(buf, r.Acurrent);

@@ -25,6 +25,9 @@ QString FormatLogItemQ(const LOGDATA& record, int i, int32_t mode);
 // Appends the item text at p and returns the end; 16 characters are always enough.
 char* AppendLogItem(char* p, const LOGDATA& record, int i, int32_t mode);
 
+// "%.1f" of a temperature, as printf gives it in the C locale; room: kMaxFixedChars.
+char* AppendTenths(char* p, double value);
+
 // Which item cells of an extended-mode list row show a text: a Hex32 item consumes the next item,
 // whose cell stays empty, and the scan goes on after it.
 std::array<bool, kLogItemCount> ShownItemCells(const std::array<tagLOGITEM, kLogItemCount>& items);

@@ -31,6 +31,17 @@ public:
         return slot;
     }
 
+    // Appends a zero-filled record and returns it, for makers that fill it in place.
+    LOGDATA& AppendZeroed() {
+        if (m_size % kChunk == 0 && m_size / kChunk == m_chunks.size()) {
+            m_chunks.push_back(std::make_unique_for_overwrite<LOGDATA[]>(kChunk));
+        }
+        LOGDATA& slot = (*this)[m_size];
+        slot = LOGDATA{};
+        ++m_size;
+        return slot;
+    }
+
     void clear() {
         m_chunks.clear();
         m_size = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -117,6 +119,30 @@ TEST(CrtConvert, DecimalFractionIgnoresCommaLocale) {
     EXPECT_EQ(StrToDouble("25.3"), 25.3);
     EXPECT_EQ(StrToDouble("1.5e1"), 15.0);
     setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(CrtConvert, FastPathsGiveTheExactResults) {
+    // The plain forms the fast paths take, their limits, and texts that must fall back.
+    const char* texts[] = {"0",   "7",    "-7",  "123456789", "-123456789", "1234567890", "4294967295", "-",
+                           "",    "+5",   " 5",  "5 ",        "-0",         "25.3",       "-10.1",      "-0.0",
+                           "5.",  ".5",   "1.2.3", "123456789012345.0", "12345678901234.5", "1e3", "12a",
+                           "0x0", "0x1A2b", "0XFFFFFFFF", "0x100000000", "0x", "0xg", "0x12 ", "00x1", "-0x1"};
+    for (const char* t : texts) {
+        EXPECT_EQ(StrToLong32Fast(t), StrToLong32(t)) << t;
+        EXPECT_EQ(StrToULong32Fast(t), StrToULong32(t)) << t;
+        EXPECT_EQ(StrToULong32HexFast(t), StrToULong32Hex(t)) << t;
+        const double fast = StrToDoubleFast(t);
+        const double exact = StrToDouble(t);
+        EXPECT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << t;
+    }
+    // Every one-decimal text of the Temp range, the form the log files hold most.
+    char buf[32];
+    for (int d = -32768; d <= 32767; ++d) {
+        const int n = std::snprintf(buf, sizeof buf, "%.1f", d / 10.0);
+        const std::string_view t(buf, static_cast<size_t>(n));
+        ASSERT_EQ(StrToDoubleFast(t), StrToDouble(t)) << t;
+        ASSERT_EQ(StrToDoubleFast(t), d / 10.0) << t;
+    }
 }
 
 TEST(CrtConvert, TrimCSpace) {

@@ -1,10 +1,12 @@
 #include "log/LogFileParser.h"
 
+#include "log/LogFileWriter.h"
 #include "log/LogItemFormat.h"
 #include "tests/log/LogTestData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -27,7 +29,9 @@ TEST(LogFileParser, ParseLogValue) {
         {"0.0", 2732},
         {"-3276.8", -30036},
         {"3276.7", 35499 - 65536},
-        {"1e9.", 0}, {"-1e30.", 0}, {"nan.", 0}, // out of range: 0 in 16 bits
+        {"1e9.", 0},
+        {"-1e30.", 0},
+        {"nan.", 0}, // out of range: 0 in 16 bits
         {"-5", -5},
         {" 42 ", 42},
         {"+7", 7},
@@ -239,6 +243,68 @@ TEST(LogFileParser, MalformedMissingAndSurplusFields) {
     EXPECT_EQ(s.Item[1], 5u);
     EXPECT_EQ(s.Item[2], 0u);
     EXPECT_EQ(s.Temp2, 0.0); // item 4 missing: the zero-filled value stays
+}
+
+// Every field, doubles by their bits (so -0.0 and 0.0 differ).
+bool SameRecord(const LOGDATA& a, const LOGDATA& b) {
+    auto bits = [](double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    return a.ListRow == b.ListRow && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day &&
+           a.Hour == b.Hour && a.Minute == b.Minute && a.Second == b.Second && a.Rsoc == b.Rsoc &&
+           bits(a.Temp) == bits(b.Temp) && a.Volt == b.Volt && a.Ite == b.Ite &&
+           bits(a.Temp2) == bits(b.Temp2) && a.Acurrent == b.Acurrent && a.MaxCellVolt == b.MaxCellVolt &&
+           a.MinCellVolt == b.MinCellVolt && a.MinDcurrent == b.MinDcurrent &&
+           std::memcmp(a.Item, b.Item, sizeof a.Item) == 0;
+}
+
+TEST(LogFileParser, QuickPassReadsAsTheRules) {
+    // Lines as the writer makes them (which take the quick pass), and the same lines with one
+    // character changed, dropped or doubled (most of which leave it), read both ways in every mode.
+    std::mt19937 rng(99);
+    CIniSetting settings;
+    settings.LogItem[3].ItemMode = kModeHex32;
+    settings.LogItem[6].ItemMode = kModeTemp;
+    const std::string edits = "0123456789,.-xX fA/:";
+    size_t compared = 0;
+    for (bool extended : {false, true}) {
+        const LogFileHeader h = MakeLogFileHeader(settings, extended, QString(), QString());
+        for (int i = 0; i < 2000; ++i) {
+            LOGDATA w = RandomRecord(rng);
+            if (i % 7 == 0) {
+                w.Temp = -0.0;
+                w.Rsoc = 4294967295u;
+            }
+            char buf[kMaxLogLineBytes];
+            std::string line(buf, AppendLogDataLine(buf, w, h));
+            line.resize(line.size() - 2); // CR LF
+            if (i % 2 == 1) {
+                const size_t at = std::uniform_int_distribution<size_t>(0, line.size() - 1)(rng);
+                switch (i % 3) {
+                case 0:
+                    line[at] = edits[std::uniform_int_distribution<size_t>(0, edits.size() - 1)(rng)];
+                    break;
+                case 1:
+                    line.erase(at, 1);
+                    break;
+                default:
+                    line.insert(at, 1, line[at]);
+                    break;
+                }
+            }
+            for (int mode = 0; mode < 4; ++mode) {
+                LOGDATA quick{};
+                LOGDATA rules{};
+                ParseLogDataLine(line, mode & 1, mode & 2, quick);
+                ParseLogDataLineByRules(line, mode & 1, mode & 2, rules);
+                ASSERT_TRUE(SameRecord(quick, rules)) << line << " mode " << mode;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 16000u);
 }
 
 TEST(LogFileParser, RandomAndTruncatedLinesDoNotCrash) {

@@ -1,10 +1,18 @@
 #include "log/LogItemFormat.h"
 
+#include "common/TextFormat.h"
+
 #include "tests/log/LogTestData.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -124,6 +132,45 @@ TEST(LogItemFormat, ExtendedRowCells) {
     RowFormat format3{true, &items3, ShownItemCells(items3)};
     EXPECT_EQ(RecordCellText(r, 9, format3, true), QString());
     EXPECT_EQ(RecordCellText(r, 8, format3, true), QStringLiteral("0x0ba700ab"));
+}
+
+TEST(LogItemFormat, TenthsAsPrintfGivesThem) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.05,
+                                  0.15,
+                                  0.25,
+                                  -0.05,
+                                  -0.25,
+                                  1e11 + 0.5,
+                                  1e12,
+                                  -1e12,
+                                  1e300,
+                                  5e-324,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  25.3,
+                                  -273.2,
+                                  2147483647.7,
+                                  0.1 + 0.2};
+    for (int k = -40000; k <= 40000; ++k) {
+        values.push_back(k / 10.0);
+    }
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+        values.push_back(std::uniform_real_distribution<double>(-5000, 5000)(rng));
+    }
+    char expected[kMaxFixedChars];
+    char got[kMaxFixedChars];
+    for (double v : values) {
+        const int n = std::snprintf(expected, sizeof expected, "%.1f", v);
+        ASSERT_EQ(std::string(got, AppendTenths(got, v)), std::string(expected, static_cast<size_t>(n))) << v;
+    }
 }
 
 TEST(LogItemFormat, DateAndTimeTexts) {
