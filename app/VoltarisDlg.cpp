@@ -8,6 +8,9 @@
 #include "app/BatteryView.h"
 #include "app/DialogUnits.h"
 #include "app/QtPrompts.h"
+#include "graph/ui/DebugGraphSettingDlg.h"
+#include "graph/ui/GraphSettingDlg.h"
+#include "graph/ui/GraphView.h"
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
 #include "log/LogListModel.h"
@@ -99,6 +102,12 @@ void CVoltarisDlg::PostSubBoardData() {
 }
 
 bool CVoltarisDlg::OnInitDialog() {
+    // The operating mode depends only on the command line and the keys held at start; it is taken
+    // first because the controls (the list columns, the graph) are built for it.
+    const OperatingMode mode = ChooseOperatingMode(m_options.commandTail, m_options.keys);
+    m_nDemoMode = mode.demoMode;
+    m_bExtended = mode.extended ? 1 : 0;
+
     // 1. The controls, with the text members pushed to them.
     setFont(DialogFont());
     m_pClient = new CClientArea(this, [this] { OnSize(); });
@@ -116,11 +125,8 @@ bool CVoltarisDlg::OnInitDialog() {
     m_crResultText = QColor(0, 0, 0);
     ApplyResultColors();
 
-    // 5, 6. Version texts and the operating mode.
+    // 5. Version texts.
     const QString productName = GetVersionText(kVersionProductName, m_options.version);
-    const OperatingMode mode = ChooseOperatingMode(m_options.commandTail, m_options.keys);
-    m_nDemoMode = mode.demoMode;
-    m_bExtended = mode.extended ? 1 : 0;
 
     // 7, 8. System menu and caption.
     BuildSystemMenu();
@@ -164,11 +170,8 @@ bool CVoltarisDlg::OnInitDialog() {
     m_bmpBattery = MakeBatteryBitmap(m_nBatteryBmpId);
     m_pBatteryView->SetPicture(m_bmpBattery);
 
-    // 22. Zoom trackbar and scroll bar.
-    auto* zoom = static_cast<QSlider*>(Control(1047));
-    zoom->setRange(0, 10);
-    zoom->setValue(GraphZoom());
-    Control(1055)->setEnabled(false);
+    // 22. The zoom trackbar (0..10 at the current zoom) and the scroll bar (disabled) were bound to
+    // the graph in InitGraph.
 
     // 23. The logo at its own size, scaled for the screen's density.
     auto* logo = static_cast<QLabel*>(Control(1045));

@@ -15,6 +15,7 @@
 #include "common/Prompts.h"
 #include "common/Tick.h"
 #include "common/VersionInfo.h"
+#include "graph/GraphInfo.h"
 #include "link/CommandSender.h"
 #include "link/DeviceEvents.h"
 #include "link/LinkState.h"
@@ -49,6 +50,9 @@ class QScrollBar;
 class QSlider;
 class QTableView;
 class CBatteryView;
+class CGraphView;
+class CGraphSettingDlg;
+class CDebugGraphSettingDlg;
 
 struct VoltarisDlgOptions {
     ISubBoardTransport* transport = nullptr;    // the sub board, real or simulated; required, not owned
@@ -134,6 +138,13 @@ public:
     void DrawGraph();
     int GraphZoom() const;
     void ClearGraphState(); // cursor and scroll back to 0 after the log was cleared
+    void OnJumpToCursorRow(); // "↓"
+    void OnGraphSetting();    // "Graph Setting..."
+    void OnGraphSettingApply(); // WM_GRAPH_SETTING_APPLY from the dialog of the current mode
+    CGraphView* GraphView() const { return m_pGraphView; }
+    CGraphInfo& GraphInfo() { return m_graphInfo; }
+    CGraphSettingDlg* GraphSettingDlg() const { return m_pGraphSettingDlg.get(); }
+    CDebugGraphSettingDlg* DebugGraphSettingDlg() const { return m_pDebugGraphSettingDlg.get(); }
 
     // ---- Device operations.
     void SendCommSettings();
@@ -153,11 +164,6 @@ public:
     bool HoldsFlashImage() const;
     bool IsFlashWriting() const;
     void EndFlashWriteOnRemoval(); // the sub board went away during a flash write
-
-    // Placeholder graph state until the graph view is wired in.
-    int m_nZoom = 0;
-    int m_nScroll = 0;
-    int m_nCursor = 0;
 
     // ---- Demo data source.
     void AddDemoRecord();
@@ -207,6 +213,7 @@ private:
     void FitColumnToHeader(int column);
     int DesignColumnWidth(int column) const;
     void PostSubBoardData();
+    QWidget* CreateGraphControl(QWidget* parent);
     void InitGraph();
     void ConnectGraphControls();
     void DestroyGraphDialogs();
@@ -226,6 +233,10 @@ private:
     QString m_strSettingsPath;
     CLogRecords m_records;
     std::unique_ptr<CLogListModel> m_pListModel;
+    CGraphInfo m_graphInfo;
+    CGraphView* m_pGraphView = nullptr; // control 1054, owned by the client area
+    std::unique_ptr<CGraphSettingDlg> m_pGraphSettingDlg;
+    std::unique_ptr<CDebugGraphSettingDlg> m_pDebugGraphSettingDlg;
     CDemoSource m_demo;
 
     // Window state.

@@ -85,8 +85,6 @@ const ControlSpec kControls[] = {
 
 } // namespace
 
-QWidget* CreateGraphControl(CVoltarisDlg* dlg, QWidget* parent); // VoltarisDlg_graph.cpp
-
 void CVoltarisDlg::BuildControls() {
     const DialogBaseUnits units = ComputeDialogBaseUnits(font());
     std::vector<QWidget*> groups;
@@ -121,7 +119,7 @@ void CVoltarisDlg::BuildControls() {
             break;
         }
         case Kind::Graph:
-            w = CreateGraphControl(this, m_pClient);
+            w = CreateGraphControl(m_pClient);
             break;
         case Kind::Battery:
             m_pBatteryView = new CBatteryView(m_pClient);

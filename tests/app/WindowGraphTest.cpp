@@ -1,0 +1,87 @@
+// The graph inside the main window: it follows the records, its cursor selects list rows, and the
+// setting dialog of the current mode drives it.
+
+#include "tests/app/WindowFixture.h"
+
+#include "graph/ui/DebugGraphSettingDlg.h"
+#include "graph/ui/GraphSettingDlg.h"
+#include "graph/ui/GraphView.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using WindowGraph = WindowFixture;
+
+void AppendDemoRecords(CVoltarisDlg& dlg, int count) {
+    for (int i = 0; i < count; ++i) {
+        dlg.AddDemoRecord();
+    }
+}
+
+TEST_F(WindowGraph, FollowsRecordsAndJumpsToTheCursorRow) {
+    StartOptions o;
+    o.tail = QStringLiteral("-demo2");
+    o.sim.PluggedIn = false;
+    Start(o);
+    dlg->show();
+    AppendDemoRecords(*dlg, 150);
+    CGraphView* view = dlg->GraphView();
+    EXPECT_EQ(view->Controller().Points().m_nPoints, 100) << "zoom 0 shows 100 samples";
+    EXPECT_TRUE(dlg->Control(1055)->isEnabled()) << "more records than the plot shows";
+
+    // A click 1 pixel left of the plot's right edge puts the cursor on the newest record.
+    const GraphRect plot = view->Controller().Layout().m_rcPlot;
+    const int midY = (plot.top + plot.bottom) / 2;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(plot.right - 1, midY));
+    EXPECT_FALSE(dlg->Label(1048)->text().trimmed().isEmpty());
+    EXPECT_TRUE(dlg->Label(1049)->text().startsWith(QStringLiteral("RSOC\n")));
+    EXPECT_TRUE(dlg->Label(1052)->text().startsWith(QStringLiteral("Temp\n")));
+
+    // Further back, then "↓" selects that record's row (the list also holds no message rows here).
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(plot.left + 2, midY));
+    Click(1053);
+    const QModelIndexList selected = dlg->ListView()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    const int row = selected[0].row();
+    EXPECT_EQ(row, static_cast<int>(dlg->Records().size()) - 1 - view->Controller().Navigation().m_nCursor);
+    EXPECT_TRUE(dlg->ListView()->hasFocus() || !dlg->isActiveWindow());
+
+    // Clearing the log empties the readouts; "↓" then does nothing.
+    Click(1006);
+    EXPECT_EQ(view->Controller().Points().m_nPoints, 0);
+    EXPECT_TRUE(dlg->Label(1049)->text().isEmpty());
+    dlg->ListView()->clearSelection();
+    Click(1053);
+    EXPECT_TRUE(dlg->ListView()->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(WindowGraph, SettingDialogOfEachModeAppliesToTheWindow) {
+    StartOptions o;
+    o.tail = QStringLiteral("-demo2");
+    o.sim.PluggedIn = false;
+    Start(o);
+    Click(1046);
+    CGraphSettingDlg* normal = dlg->GraphSettingDlg();
+    ASSERT_TRUE(normal->isVisible());
+    EXPECT_FALSE(dlg->DebugGraphSettingDlg()->isVisible());
+    normal->findChild<QRadioButton*>(QStringLiteral("1128"))->click(); // graph 2: None
+    normal->findChild<QPushButton*>(QStringLiteral("1068"))->click();  // Apply
+    EXPECT_EQ(dlg->GraphView()->Controller().Navigation().m_nGraphItem[1], 9);
+    EXPECT_EQ(dlg->GraphInfo().m_nItem[1], 9);
+    TearDown();
+
+    o.tail = QStringLiteral("-Extended");
+    Start(o);
+    Click(1046);
+    CDebugGraphSettingDlg* extended = dlg->DebugGraphSettingDlg();
+    ASSERT_TRUE(extended->isVisible());
+    extended->findChild<QComboBox*>(QStringLiteral("1191"))->setCurrentIndex(7); // log item 5 (AmbientTemp)
+    extended->findChild<QPushButton*>(QStringLiteral("3"))->click();             // OK
+    EXPECT_FALSE(extended->isVisible());
+    EXPECT_EQ(dlg->GraphView()->Controller().Navigation().m_nGraphItem[0], 7);
+}
+
+} // namespace
