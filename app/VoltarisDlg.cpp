@@ -57,8 +57,7 @@ constexpr int kClientHeightDlu = 390;
 } // namespace
 
 CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
-    : QMainWindow(parent), m_options(options), m_device(*options.transport),
-      m_sender(*options.transport, ChooseOperatingMode(options.commandTail, options.keys).demoMode != 0) {
+    : QMainWindow(parent), m_options(options), m_device(*options.transport) {
     m_nCsvColumnCheck.fill(1);
     if (options.prompts) {
         m_pPrompts = options.prompts;
@@ -74,9 +73,11 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     }
     m_strSettingsPath = options.settingsPath.isEmpty() ? GetIniFilePath() : options.settingsPath;
 
+    CreateDeviceOperations();
+
     CReportReceiver::Hooks hooks;
     hooks.postSubBoardData = [this] { PostSubBoardData(); };
-    hooks.handleTransferAnswer = [this](const HidReport& report) { return HandleTransferAnswer(report); };
+    hooks.handleTransferAnswer = [this](const HidReport& report) { return m_pDevice->HandleTransferAnswer(report); };
     hooks.postRemovalRequest = [this] {
         QMetaObject::invokeMethod(this, [this] { OnDeviceChange(DeviceEvent::RemovalRequest); }, Qt::QueuedConnection);
     };
@@ -403,11 +404,11 @@ void CVoltarisDlg::ConnectControls() {
     connect(Button(1006), &QPushButton::clicked, this, &CVoltarisDlg::OnClearLog);
     connect(Button(1007), &QPushButton::clicked, this, &CVoltarisDlg::StoreLog);
     connect(Button(1009), &QPushButton::clicked, this, &CVoltarisDlg::OnCommunicate);
-    connect(Button(1034), &QPushButton::clicked, this, &CVoltarisDlg::OnReadWord);
-    connect(Button(1035), &QPushButton::clicked, this, &CVoltarisDlg::OnWriteWord);
-    connect(Button(1040), &QPushButton::clicked, this, &CVoltarisDlg::OnOpenFile);
-    connect(Button(1041), &QPushButton::clicked, this, &CVoltarisDlg::OnFlashWrite);
-    connect(Button(1062), &QPushButton::clicked, this, &CVoltarisDlg::OnChangeId);
+    connect(Button(1034), &QPushButton::clicked, this, [this] { m_pDevice->OnReadWord(); });
+    connect(Button(1035), &QPushButton::clicked, this, [this] { m_pDevice->OnWriteWord(); });
+    connect(Button(1040), &QPushButton::clicked, this, [this] { m_pDevice->OnOpenFile(); });
+    connect(Button(1041), &QPushButton::clicked, this, [this] { m_pDevice->OnFlashWrite(); });
+    connect(Button(1062), &QPushButton::clicked, this, [this] { m_pDevice->OnChangeId(); });
     ConnectGraphControls();
 }
 
@@ -433,7 +434,7 @@ void CVoltarisDlg::OnDestroy() {
     m_bDestroyed = true;
     // 2. Stop the sub board's measurement, or the demo samples.
     if (m_nDemoMode == 0) {
-        m_sender.SendStop();
+        SendCommand(MakeStopCommand());
     } else {
         m_timer2.stop();
     }

@@ -16,7 +16,7 @@
 #include "common/Tick.h"
 #include "common/VersionInfo.h"
 #include "graph/GraphInfo.h"
-#include "link/CommandSender.h"
+#include "device/DeviceOperations.h"
 #include "link/DeviceEvents.h"
 #include "link/LinkState.h"
 #include "link/Protocol.h"
@@ -146,24 +146,18 @@ public:
     CGraphSettingDlg* GraphSettingDlg() const { return m_pGraphSettingDlg.get(); }
     CDebugGraphSettingDlg* DebugGraphSettingDlg() const { return m_pDebugGraphSettingDlg.get(); }
 
-    // ---- Device operations.
+    // ---- Device operations (the work is CDeviceOperations'; these bind it to the window).
+    CDeviceOperations& Device() { return *m_pDevice; }
     void SendCommSettings();
     void OnCommunicate();
-    void OnReadWord();
-    void OnWriteWord();
-    void OnOpenFile();
-    void OnChangeId();
-    void OnFlashWrite();
     void OnUserId();      // "User ID(&U)..."
     void OnInitialData(); // "Initial Data(&D)..."
     void HandleWordAnswer(uint16_t reg, uint16_t value);
     bool CheckProfileId();
     void CompleteFlashWrite(const ReportPayload& answer);
-    bool HandleTransferAnswer(const HidReport& answer); // receive thread
-    void OnWatchdogTimer();
     bool HoldsFlashImage() const;
     bool IsFlashWriting() const;
-    void EndFlashWriteOnRemoval(); // the sub board went away during a flash write
+    void SetResultLook(const QString& text, ResultLook look); // edit 1042 with its colours
 
     // ---- Demo data source.
     void AddDemoRecord();
@@ -174,7 +168,8 @@ public:
     SharedLinkState& LinkState() { return m_state; }
     CReportReceiver& Receiver() { return *m_pReceiver; }
     IPrompts& Prompts() { return *m_pPrompts; }
-    const CCommandSender& Sender() const { return m_sender; }
+    // Writes one command (three times; nothing in a demo mode), serialised with the transfers.
+    void SendCommand(const HidReport& command);
     double m_dDpiX = 1.0;
     double m_dDpiY = 1.0;
     QFont m_fontList;
@@ -218,6 +213,8 @@ private:
     void ConnectGraphControls();
     void DestroyGraphDialogs();
     void ReleaseDeviceOperations();
+    void CreateDeviceOperations();
+    friend class CWindowDeviceView;
 
     // Owned objects and their views.
     VoltarisDlgOptions m_options;
@@ -227,9 +224,10 @@ private:
     ITickSource* m_pTick = nullptr;
     ISubBoardTransport& m_device;
     SharedLinkState m_state;
-    CCommandSender m_sender;
-    std::unique_ptr<CReportReceiver> m_pReceiver;
     CIniSetting m_setting;
+    std::unique_ptr<IDeviceView> m_pDeviceView;
+    std::unique_ptr<CDeviceOperations> m_pDevice; // before the receiver: its thread calls into it
+    std::unique_ptr<CReportReceiver> m_pReceiver;
     QString m_strSettingsPath;
     CLogRecords m_records;
     std::unique_ptr<CLogListModel> m_pListModel;

@@ -29,7 +29,7 @@ void CVoltarisDlg::ConnectSubBoard() {
 
 void CVoltarisDlg::DisconnectSubBoard(bool removalComplete) {
     if (m_nDemoMode == 0) {
-        m_sender.SendStop(); // fails silently when the board is already gone
+        SendCommand(MakeStopCommand()); // fails silently when the board is already gone
     } else if (m_nDemoMode == 1) {
         m_timer2.stop();
     }
@@ -41,19 +41,16 @@ void CVoltarisDlg::DisconnectSubBoard(bool removalComplete) {
     m_bHandleNotification = false;
     ShowUsbStatus(false);
 
-    if (IsMeasuring()) {
+    const bool measurementEnded = IsMeasuring();
+    if (measurementEnded) {
         m_state.m_bMeasuring.store(0);
         Prompts().Message(QStringLiteral("Disconnect the USB device"), QStringLiteral("error"), PromptIcon::Warning);
-    } else if (removalComplete && IsFlashWriting()) {
-        EndFlashWriteOnRemoval();
     }
-
+    // A flash write cut by the removal ends with "USB communication error"; then status pane 0 is
+    // cleared, Flash write and Change are disabled and the ID edit is read-only.
+    m_pDevice->OnSubBoardDisconnected(removalComplete, measurementEnded);
     m_nIcModel = IC_NONE;
     m_statusPanes[4]->clear();
-    m_statusPanes[0]->clear();
-    Control(1041)->setEnabled(false);
-    Control(1062)->setEnabled(false);
-    Edit(1044)->setReadOnly(true);
 }
 
 void CVoltarisDlg::OnDeviceChange(DeviceEvent event) {

@@ -23,7 +23,7 @@ void CVoltarisDlg::OnStartMeasure() {
         }
     }
     if (m_nDemoMode == 0) {
-        m_sender.SendStart();
+        SendCommand(MakeStartCommand());
         m_state.m_dwNextDeadline.store(m_pTick->Now());
         m_state.m_bMeasuring.store(1);
         SetMeasuringControls();
@@ -39,7 +39,7 @@ void CVoltarisDlg::OnStartMeasure() {
 
 void CVoltarisDlg::OnStopMeasure() {
     if (m_nDemoMode == 0) {
-        m_sender.SendStop();
+        SendCommand(MakeStopCommand());
     } else {
         m_timer2.stop();
     }
@@ -75,17 +75,7 @@ void CVoltarisDlg::SetStoppedControls() {
     }
 }
 
-void CVoltarisDlg::EnableControlsAfterWrite() {
-    for (int id : {1009, 1000, 1040, 1034, 1035, 1006, 1007}) {
-        Control(id)->setEnabled(true);
-    }
-    Control(1001)->setEnabled(false);
-    if (HoldsFlashImage()) {
-        Control(1041)->setEnabled(true);
-        Control(1062)->setEnabled(true);
-    }
-    Edit(1044)->setReadOnly(true);
-}
+void CVoltarisDlg::EnableControlsAfterWrite() { m_pDevice->EnableControlsAfterWrite(); }
 
 void CVoltarisDlg::ShowIntervalStatus(unsigned period, unsigned commType, unsigned clock) {
     const QString text = commType == 0 ? QFormat("Interval : %d sec / I2C : %d kHz", period, clock)
@@ -95,7 +85,7 @@ void CVoltarisDlg::ShowIntervalStatus(unsigned period, unsigned commType, unsign
 
 void CVoltarisDlg::OnTimer(int id) {
     if (id == kTimerWatchdog) {
-        OnWatchdogTimer();
+        m_pDevice->OnWatchdogTimer();
     } else if (id == kTimerDemo) {
         AddDemoRecord();
     }
@@ -120,7 +110,7 @@ void CVoltarisDlg::OnSubBoardData() {
             case ANS_COMM_ACK:
                 if (m_bDetectPending == 1) {
                     m_nIcModel = IC_NONE;
-                    m_sender.SendReadWord(kRegisterModel);
+                    SendCommand(MakeReadWordCommand(kRegisterModel));
                     m_bDetectPending = 0;
                 }
                 break;
@@ -128,7 +118,7 @@ void CVoltarisDlg::OnSubBoardData() {
                 AppendSample(MakeMeasurementRecord(e.data(), m_pListModel->RowCount(), CurrentLocalTime()));
                 break;
             case ANS_COMM_ERROR:
-                m_sender.SendStop();
+                SendCommand(MakeStopCommand());
                 m_state.m_bMeasuring.store(0);
                 SetStoppedControls();
                 Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"), PromptIcon::Warning);

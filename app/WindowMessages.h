@@ -4,10 +4,7 @@
 
 inline constexpr int WM_SUBBOARD_DATA = 0x464;        // posted by the receive thread per queued report
 inline constexpr int WM_GRAPH_SETTING_APPLY = 0x8064; // sent by the graph setting dialogs
-inline constexpr int WM_READ_USER_ID = 0x8065;        // sent by the user ID dialog
-inline constexpr int WM_WRITE_USER_ID = 0x8066;
-inline constexpr int WM_READ_INITIAL_DATA = 0x8067;   // sent by the initial parameter dialog
-inline constexpr int WM_WRITE_INITIAL_DATA = 0x8068;
+// 0x8065-0x8068, the requests of the user ID and initial parameter dialogs: device/DeviceRequests.h.
 
 inline constexpr int IDM_ABOUTBOX = 0x10;
 inline constexpr int IDM_LOADLOG = 0x20;
