@@ -1,7 +1,7 @@
 #include "app/AboutDlg.h"
 
 #include "app/BatteryPictures.h"
-#include "app/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

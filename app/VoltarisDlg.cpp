@@ -6,7 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/BatteryPictures.h"
 #include "app/BatteryView.h"
-#include "app/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "app/QtPrompts.h"
 #include "graph/ui/DebugGraphSettingDlg.h"
 #include "graph/ui/GraphSettingDlg.h"

@@ -2,7 +2,7 @@
 // their rectangles in dialog units.
 
 #include "app/BatteryView.h"
-#include "app/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "app/VoltarisDlg.h"
 
 #include <QGroupBox>

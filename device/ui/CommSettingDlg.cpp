@@ -1,6 +1,6 @@
 #include "device/ui/CommSettingDlg.h"
 
-#include "device/ui/DeviceDialogFont.h"
+#include "common/ui/DialogUnits.h"
 #include "settings/IniSetting.h"
 
 #include <QComboBox>
@@ -27,7 +27,7 @@ public:
 CCommSettingDlg::CCommSettingDlg(CIniSetting* setting, QWidget* parent)
     : QDialog(parent), m_pSetting(setting) {
     setWindowTitle(QStringLiteral("Communicate"));
-    setFont(DeviceDialogFont());
+    setFont(DialogFont());
 
     auto* group = new QGroupBox(QStringLiteral("Communicate"), this);
     auto* grid = new QGridLayout(group);

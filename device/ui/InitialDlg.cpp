@@ -2,7 +2,7 @@
 
 #include "common/Prompts.h"
 #include "common/TextFormat.h"
-#include "device/ui/DeviceDialogFont.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 CInitialDlg::CInitialDlg(IInitialDataRequests* owner, IPrompts* prompts, QWidget* parent)
     : QDialog(parent), m_pOwner(owner), m_pPrompts(prompts) {
     setWindowTitle(QStringLiteral("Initial Parameter"));
-    setFont(DeviceDialogFont());
+    setFont(DialogFont());
 
     auto* grid = new QGridLayout;
     const auto& fields = InitialFields();

@@ -4,7 +4,7 @@
 #include "common/TextFormat.h"
 #include "device/DeviceRequests.h"
 #include "device/UserIdAccess.h"
-#include "device/ui/DeviceDialogFont.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -40,7 +40,7 @@ private:
 CUserIdDlg::CUserIdDlg(IUserIdRequests* owner, IPrompts* prompts, QWidget* parent)
     : QDialog(parent), m_pOwner(owner), m_pPrompts(prompts) {
     setWindowTitle(QStringLiteral("User ID"));
-    setFont(DeviceDialogFont());
+    setFont(DialogFont());
 
     const QString label = QStringLiteral("User ID\n(32Bit Hex)");
     m_pEdit = new QLineEdit(this);

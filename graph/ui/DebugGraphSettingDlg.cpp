@@ -3,7 +3,7 @@
 #include "common/CrtConvert.h"
 #include "common/TextFormat.h"
 #include "graph/GraphNumeric.h"
-#include "graph/ui/DialogLayout.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -43,7 +43,7 @@ CDebugGraphSettingDlg::CDebugGraphSettingDlg(const CGraphInfo& info, const CIniS
     setObjectName(QStringLiteral("154"));
     setWindowTitle(QStringLiteral("Graph Setting (for Extended Mode)"));
     setModal(false);
-    setFont(GraphDialogFont());
+    setFont(DialogFont());
     const CDialogUnits du(font());
 
     auto label = [&](const QString& text, int id, int x, int y, int w, Qt::Alignment align) {

@@ -2,7 +2,7 @@
 
 #include "common/CrtConvert.h"
 #include "common/TextFormat.h"
-#include "graph/ui/DialogLayout.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -39,7 +39,7 @@ CGraphSettingDlg::CGraphSettingDlg(const CGraphInfo& info, IPrompts& prompts, QW
     setObjectName(QStringLiteral("147"));
     setWindowTitle(QStringLiteral("Graph Setting"));
     setModal(false);
-    setFont(GraphDialogFont());
+    setFont(DialogFont());
     const CDialogUnits du(font());
 
     auto label = [&](const QString& text, int x, int y, int w, int h, Qt::Alignment align) {

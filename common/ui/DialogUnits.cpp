@@ -1,21 +1,17 @@
-#include "app/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 DialogBaseUnits ComputeDialogBaseUnits(const QFont& font) {
     const QFontMetrics fm(font);
     const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogBaseUnits u;
-    u.x = (width / 26 + 1) / 2;
-    u.y = fm.height();
-    if (u.x < 1) {
-        u.x = 1;
-    }
-    if (u.y < 1) {
-        u.y = 1;
-    }
+    u.x = std::max(1, (width / 26 + 1) / 2);
+    u.y = std::max(1, fm.height());
     return u;
 }
 
@@ -27,4 +23,9 @@ QFont DialogFont() {
         font.setPointSize(9);
     }
     return font;
+}
+
+void NameControl(QWidget* control, int id, const QString& accessibleName) {
+    control->setObjectName(QString::number(id));
+    control->setAccessibleName(accessibleName);
 }
