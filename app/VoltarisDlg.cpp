@@ -79,7 +79,17 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     hooks.postSubBoardData = [this] { PostSubBoardData(); };
     hooks.handleTransferAnswer = [this](const HidReport& report) { return m_pDevice->HandleTransferAnswer(report); };
     hooks.postRemovalRequest = [this] {
-        QMetaObject::invokeMethod(this, [this] { OnDeviceChange(DeviceEvent::RemovalRequest); }, Qt::QueuedConnection);
+        // The request belongs to the connection whose thread saw the device vanish; by the time it
+        // is handled that connection may be gone and a new one open, which it must not close.
+        const unsigned connection = m_nConnection.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, connection] {
+                if (connection == m_nConnection.load()) {
+                    OnDeviceChange(DeviceEvent::RemovalRequest);
+                }
+            },
+            Qt::QueuedConnection);
     };
     hooks.postAllocationError = [this] {
         QMetaObject::invokeMethod(

@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -253,6 +254,7 @@ private:
     QTimer m_timer1; // flash-write watchdog, 250 ms
     QTimer m_timer2; // demo samples, period x 1000 ms
     bool m_bHandleNotification = false; // removal requests of the open device are followed
+    std::atomic<unsigned> m_nConnection{0}; // counts connections; stale removal requests are dropped
     bool m_bInitialised = false;
     bool m_bDestroyed = false;
 };

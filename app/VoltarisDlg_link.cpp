@@ -19,6 +19,7 @@ void CVoltarisDlg::ConnectSubBoard() {
         ShowUsbStatus(false);
         return;
     }
+    m_nConnection.fetch_add(1);
     m_pReceiver->StartReceiveThread(m_setting.ReceiveInterval, m_nDemoMode != 0);
     SendCommSettings();
     // The removal request of the open device: the receive thread reports a device that vanished
