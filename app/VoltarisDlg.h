@@ -207,6 +207,7 @@ private:
     void ShowAboutBox();
     void ApplyResultColors();
     void FitColumnToHeader(int column);
+    void FollowNewRow(bool follow);
     int DesignColumnWidth(int column) const;
     void PostSubBoardData();
     QWidget* CreateGraphControl(QWidget* parent);
@@ -253,6 +254,7 @@ private:
     CResizeHelper m_resize;
     QTimer m_timer1; // flash-write watchdog, 250 ms
     QTimer m_timer2; // demo samples, period x 1000 ms
+    bool m_bListFollowPending = false; // a scroll to the newest row is on its way
     bool m_bHandleNotification = false; // removal requests of the open device are followed
     std::atomic<unsigned> m_nConnection{0}; // counts connections; stale removal requests are dropped
     bool m_bInitialised = false;

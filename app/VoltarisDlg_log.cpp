@@ -23,34 +23,42 @@ bool ViewAtBottom(const QTableView* view, int rowsBefore) {
     return first + fitting >= rowsBefore - 1;
 }
 
-void ScrollToNewRow(QTableView* view, const QAbstractItemModel* model, int row, bool follow) {
-    if (follow) {
-        view->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtBottom);
+} // namespace
+
+void CVoltarisDlg::FollowNewRow(bool follow) {
+    QTableView* view = ListView();
+    if (follow && !m_bListFollowPending) {
+        // The view lays out its new rows lazily; scroll once that is done, so the newest row is shown
+        // whole. Rows appended before then follow too.
+        m_bListFollowPending = true;
+        QMetaObject::invokeMethod(
+            view,
+            [this, view] {
+                m_bListFollowPending = false;
+                view->scrollToBottom();
+            },
+            Qt::QueuedConnection);
     }
     view->viewport()->update();
 }
 
-} // namespace
-
 void CVoltarisDlg::AddLogData(const LOGDATA& record) {
-    QTableView* view = ListView();
     const int n = m_pListModel->RowCount();
-    const bool follow = ViewAtBottom(view, n);
+    const bool follow = m_bListFollowPending || ViewAtBottom(ListView(), n);
     LOGDATA stored = record;
     stored.ListRow = n;
     m_records.push_back(stored);
     m_pListModel->RecordAppended(m_nIcModel == IC_QX81C);
-    ScrollToNewRow(view, m_pListModel.get(), n, follow);
+    FollowNewRow(follow);
 }
 
 void CVoltarisDlg::AddLogMessage(const QString& text) {
-    QTableView* view = ListView();
     const int n = m_pListModel->RowCount();
-    const bool follow = ViewAtBottom(view, n);
+    const bool follow = m_bListFollowPending || ViewAtBottom(ListView(), n);
     LOGDATA now{};
     StampRecord(now, CurrentLocalTime());
     m_pListModel->AppendMessage(RecordDateText(now), RecordTimeText(now), text);
-    ScrollToNewRow(view, m_pListModel.get(), n, follow);
+    FollowNewRow(follow);
 }
 
 void CVoltarisDlg::ClearLogData() {
