@@ -3,6 +3,7 @@
 
 #include "tests/app/WindowFixture.h"
 
+#include "app/AboutDlg.h"
 #include "app/ResizeHelper.h"
 #include "app/WindowMessages.h"
 
@@ -387,6 +388,34 @@ TEST_F(Window, EveryControlHasANameForAssistiveTechnology) {
     EXPECT_EQ(dlg->Button(1000)->text(), QStringLiteral("Start measure"));
     EXPECT_EQ(dlg->Edit(1004)->accessibleName(), QStringLiteral("RSOC"));
     EXPECT_EQ(dlg->Edit(1042)->accessibleName(), QStringLiteral("Process result"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowFixture, AboutBoxAndCaptionFollowTheVersionInformation) {
+    Start();
+    CAboutDlg about(BuildVersionInfo());
+    const QString name = about.findChild<QLabel*>(QStringLiteral("1057"))->text();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Voltaris For QX81x  Version "))) << name.toStdString();
+    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("1056"))->text().isEmpty());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Voltaris"));
+
+    // A program without version information: empty caption, " " and nothing in the about box.
+    CAboutDlg bare{VersionInfo{}};
+    EXPECT_EQ(bare.findChild<QLabel*>(QStringLiteral("1057"))->text(), QStringLiteral(" "));
+    EXPECT_TRUE(bare.findChild<QLabel*>(QStringLiteral("1056"))->text().isEmpty());
+    TearDown();
+
+    sim = std::make_unique<CSimSubBoard>();
+    VoltarisDlgOptions options;
+    options.transport = sim.get();
+    options.prompts = &prompts;
+    options.settingsPath = dir.File(QStringLiteral("Voltaris.ini"));
+    options.version = VersionInfo{};
+    dlg = std::make_unique<CVoltarisDlg>(options);
+    EXPECT_TRUE(dlg->windowTitle().isEmpty());
 }
 
 } // namespace
