@@ -14,6 +14,7 @@
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
 #include "log/LogListModel.h"
+#include "log/ui/ProgressDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -58,7 +59,6 @@ constexpr int kClientHeightDlu = 390;
 
 CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     : QMainWindow(parent), m_options(options), m_device(*options.transport) {
-    m_nCsvColumnCheck.fill(1);
     if (options.prompts) {
         m_pPrompts = options.prompts;
     } else {
@@ -433,6 +433,13 @@ QLabel* CVoltarisDlg::Label(int id) const { return qobject_cast<QLabel*>(Control
 QTableView* CVoltarisDlg::ListView() const { return qobject_cast<QTableView*>(Control(1008)); }
 
 void CVoltarisDlg::closeEvent(QCloseEvent* event) {
+    if (m_pLoadProgress) {
+        // The loader is still appending to the records: closing now would pull them from under it.
+        // Closing stops the load instead; the window can be closed once it has ended.
+        m_pLoadProgress->m_bProgressAbort = 1;
+        event->ignore();
+        return;
+    }
     OnDestroy();
     event->accept();
 }

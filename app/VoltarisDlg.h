@@ -20,6 +20,7 @@
 #include "link/DeviceEvents.h"
 #include "link/LinkState.h"
 #include "link/Protocol.h"
+#include "log/CsvExport.h"
 #include "log/LogRecords.h"
 #include "measure/DemoSource.h"
 #include "measure/IcModel.h"
@@ -38,9 +39,13 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CReportReceiver;
 class CLogListModel;
+class CLogFileLoader;
+class CProgressDlg;
+struct LogLoadResult;
 class ISubBoardTransport;
 class QAction;
 class QLabel;
@@ -122,6 +127,8 @@ public:
     void OnLoadLogFile();     // "Load LogFile(&L)..."
     void OnSaveCsvFile();     // "Save CSV File(&S)..." (extended mode)
     void OnLogItemSetting();  // "Log Item Setting(&I)..." (extended mode)
+    void ApplyLogItemFormat(); // re-formats the item cells of every row by the log item table
+    bool IsLoadingLog() const { return m_pLoadProgress != nullptr; }
     const CLogRecords& Records() const { return m_records; }
     CLogListModel* ListModel() const { return m_pListModel.get(); }
 
@@ -183,7 +190,7 @@ public:
     QString m_strAmbientTemp;
 
     // Check states of the CSV export dialog (1201-1235), remembered while the program runs.
-    std::array<int, 35> m_nCsvColumnCheck;
+    CCsvColumnChecks m_nCsvColumnCheck;
 
 signals:
     // Emitted after each record has been appended and shown (tests and the recovery journal follow it).
@@ -216,6 +223,8 @@ private:
     void DestroyGraphDialogs();
     void ReleaseDeviceOperations();
     void CreateDeviceOperations();
+    LogLoadResult LoadLogFile(CLogFileLoader& loader, const QString& path);
+    void SetItemColumnWidths();
     friend class CWindowDeviceView;
 
     // Owned objects and their views.
@@ -238,6 +247,11 @@ private:
     std::unique_ptr<CGraphSettingDlg> m_pGraphSettingDlg;
     std::unique_ptr<CDebugGraphSettingDlg> m_pDebugGraphSettingDlg;
     CDemoSource m_demo;
+    CProgressDlg* m_pLoadProgress = nullptr; // while a log file loads
+    struct DeferredMessage {
+        QString date, time, text;
+    };
+    std::vector<DeferredMessage> m_deferredMessages; // message rows that came in while a file loaded
 
     // Window state.
     std::map<int, QWidget*> m_controls;

@@ -1,13 +1,26 @@
-// The log: appending records and message rows to the list, clearing it.
+// The log: appending records and message rows to the list, clearing it, storing and loading the log
+// file, the log item setting and the CSV export.
 
 #include "app/VoltarisDlg.h"
+#include "common/TextFormat.h"
+#include "graph/ui/GraphView.h"
+#include "log/CsvExport.h"
+#include "log/LogFileLoader.h"
+#include "log/LogFileWriter.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogItemDlg.h"
+#include "log/ui/ProgressDlg.h"
+#include "log/ui/SaveCsvFileDlg.h"
 #include "measure/MeasurementRecord.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +34,15 @@ bool ViewAtBottom(const QTableView* view, int rowsBefore) {
     const int rowHeight = view->verticalHeader()->defaultSectionSize();
     const int fitting = rowHeight > 0 ? view->viewport()->height() / rowHeight : 0;
     return first + fitting >= rowsBefore - 1;
+}
+
+// A load shows its progress dialog only for files above this size; smaller ones load too fast for it.
+constexpr qint64 kShowLoadProgressAbove = 50000;
+// Re-formatting shows its progress dialog only for logs above this many records.
+constexpr size_t kShowFormatProgressAbove = 500;
+
+QString MeasuringText() {
+    return QStringLiteral("Log acquisition in progress");
 }
 
 } // namespace
@@ -57,6 +79,12 @@ void CVoltarisDlg::AddLogMessage(const QString& text) {
     const bool follow = m_bListFollowPending || ViewAtBottom(ListView(), n);
     LOGDATA now{};
     StampRecord(now, CurrentLocalTime());
+    if (IsLoadingLog()) {
+        // The loader numbers its rows from the row count it started with; a message row inserted in
+        // between would shift every row after it. It is shown once the file is in.
+        m_deferredMessages.push_back({RecordDateText(now), RecordTimeText(now), text});
+        return;
+    }
     m_pListModel->AppendMessage(RecordDateText(now), RecordTimeText(now), text);
     FollowNewRow(follow);
 }
@@ -80,7 +108,180 @@ void CVoltarisDlg::OnClearLog() {
     DrawGraph();
 }
 
-void CVoltarisDlg::StoreLog() {}
-void CVoltarisDlg::OnLoadLogFile() {}
-void CVoltarisDlg::OnSaveCsvFile() {}
-void CVoltarisDlg::OnLogItemSetting() {}
+void CVoltarisDlg::StoreLog() {
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("TEXT Files (*.txt)|*.txt||");
+    spec.defaultSuffix = QStringLiteral("txt");
+    spec.confirmOverwrite = true;
+    const std::optional<QString> path = Prompts().SaveFileName(spec);
+    if (!path) {
+        return;
+    }
+    LogFileResult result;
+    {
+        CWaitCursor wait(Prompts());
+        const LogFileHeader header = MakeLogFileHeader(m_setting, m_bExtended != 0, ModelName(m_nIcModel),
+                                                       GetVersionText(kVersionText, m_options.version));
+        result = WriteLogFile(*path, m_records, header);
+    }
+    if (!result.ok) {
+        // The file is written beside the target and renamed over it only when complete, so an older
+        // file of that name is still whole.
+        Prompts().Message(result.error, QString(), PromptIcon::Error);
+    }
+}
+
+void CVoltarisDlg::OnLoadLogFile() {
+    if (IsMeasuring()) {
+        Prompts().Message(MeasuringText(), QStringLiteral("Load LogFile"), PromptIcon::None);
+        return;
+    }
+    if (IsLoadingLog()) {
+        return;
+    }
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("Voltaris Log File (*.txt)|*.txt|All Files (*.*)|*.*||");
+    spec.defaultSuffix = QStringLiteral(".txt");
+    spec.mustExist = true;
+    const std::optional<QString> path = Prompts().OpenFileName(spec);
+    if (!path) {
+        return;
+    }
+    // The file is opened before anything is cleared: a file that cannot be read costs nothing.
+    CLogFileLoader loader(m_pTick);
+    if (const LogFileResult opened = loader.Open(*path); !opened.ok) {
+        Prompts().Message(opened.error, QStringLiteral("Load LogFile"), PromptIcon::Error);
+        return;
+    }
+    if (!m_records.empty() &&
+        Prompts().Message(QStringLiteral("Load LogFile.\nClear Current Logdata?"), QString(),
+                          PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) {
+        return;
+    }
+    LogLoadResult result;
+    {
+        CWaitCursor wait(Prompts());
+        ClearLogData();
+        result = LoadLogFile(loader, *path);
+        GraphView()->OnLogLoaded(static_cast<int64_t>(result.dataLines));
+    }
+    if (result.readError) {
+        Prompts().Message(result.error, QStringLiteral("Load LogFile"), PromptIcon::Error);
+    }
+}
+
+LogLoadResult CVoltarisDlg::LoadLogFile(CLogFileLoader& loader, const QString& path) {
+    CProgressDlg progress(this);
+    progress.SetRange(0, 100);
+    progress.SetPos(0);
+    progress.m_strPercent = QStringLiteral("0%");
+    progress.m_strMessage = QDir::toNativeSeparators(path);
+    progress.Refresh();
+    if (loader.FileLength() > kShowLoadProgressAbove) {
+        progress.ShowCentred();
+    }
+
+    // The window takes no input while the records come in; its owned progress dialog (disabled with
+    // it) is enabled again so that Abort gets through.
+    m_pLoadProgress = &progress;
+    setEnabled(false);
+    progress.setEnabled(true);
+
+    LogLoadCallbacks callbacks;
+    callbacks.progress = [&progress](int percent) {
+        progress.m_strPercent = QFormat("%d %%", percent);
+        progress.SetPos(percent);
+        progress.Refresh();
+    };
+    callbacks.aborted = [&progress] { return progress.m_bProgressAbort != 0; };
+    callbacks.letEventsThrough = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    const int messageRows = m_pListModel->RowCount() - static_cast<int>(m_records.size());
+    const LogLoadResult result = loader.Load(m_records, messageRows, m_bExtended != 0, callbacks);
+
+    m_pListModel->RecordsAppended(result.dataLines);
+    m_pLoadProgress = nullptr;
+    for (const DeferredMessage& m : std::exchange(m_deferredMessages, {})) {
+        m_pListModel->AppendMessage(m.date, m.time, m.text);
+    }
+    if (const int rows = m_pListModel->RowCount(); rows > 0) {
+        // The view lays out the new rows only later; without the scroll range the newest row could
+        // not be scrolled to.
+        ListView()->doItemsLayout();
+        ListView()->scrollTo(m_pListModel->index(rows - 1, 0), QAbstractItemView::EnsureVisible);
+    }
+    setEnabled(true);
+    return result;
+}
+
+void CVoltarisDlg::OnLogItemSetting() {
+    if (!m_bExtended) {
+        return;
+    }
+    if (IsMeasuring()) {
+        Prompts().Message(MeasuringText(), QStringLiteral("Log Item Setting"), PromptIcon::None);
+        return;
+    }
+    CLogItemDlg dialog(&m_setting, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    CWaitCursor wait(Prompts());
+    m_pListModel->SetItemHeaders();
+    SetItemColumnWidths();
+    ApplyLogItemFormat();
+}
+
+void CVoltarisDlg::SetItemColumnWidths() {
+    // Short names keep the design width; longer ones get the width of their header text.
+    for (int k = 0; k < kLogItemCount; ++k) {
+        const int column = kFirstItemColumn + k;
+        if (m_pListModel->DesignWidth(column) < 0) {
+            FitColumnToHeader(column);
+        } else {
+            ListView()->setColumnWidth(column, DesignColumnWidth(column));
+        }
+    }
+}
+
+void CVoltarisDlg::ApplyLogItemFormat() {
+    CProgressDlg progress(this);
+    progress.SetRange(0, 100);
+    progress.SetPos(0);
+    progress.m_strPercent = QStringLiteral("0%");
+    progress.m_strMessage = QStringLiteral(" Change Log Item Format.....");
+    progress.Refresh();
+    progress.SetTitle(QStringLiteral("<< Log Item Setting >>"));
+    progress.ShowAbortButton(false);
+    if (m_records.size() > kShowFormatProgressAbove) {
+        progress.setAttribute(Qt::WA_ShowWithoutActivating);
+        progress.ShowCentred();
+    }
+    // The list formats its cells when they are drawn, so the re-format itself is one step; the
+    // dialog shows it done and the list repaints before the dialog goes.
+    m_pListModel->ApplyLogItemFormat();
+    progress.m_strPercent = QStringLiteral("100 %");
+    progress.SetPos(100);
+    progress.Refresh();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CVoltarisDlg::OnSaveCsvFile() {
+    if (!m_bExtended) {
+        return;
+    }
+    CSaveCsvFileDlg dialog(m_setting, m_nCsvColumnCheck, Prompts(), this);
+    if (dialog.exec() != CSaveCsvFileDlg::kIdSave) {
+        return;
+    }
+    const QString path = dialog.Path();
+    LogFileResult result;
+    {
+        CWaitCursor wait(Prompts());
+        result = SaveCsvFile(path, m_records, m_setting.LogItem, m_nCsvColumnCheck);
+    }
+    if (!result.ok) {
+        Prompts().Message(result.error, QString(), PromptIcon::Error);
+        return;
+    }
+    Prompts().Message(QStringLiteral("Save %1").arg(path), QString(), PromptIcon::None);
+}

@@ -31,6 +31,7 @@ protected:
         QString tail;
         KeysAtStart keys;
         bool manualTick = false;
+        ITickSource* tickSource = nullptr; // a tick of the test's own; overrides manualTick
         QByteArray settings; // contents of Voltaris.ini; empty: no file
     };
 
@@ -46,7 +47,7 @@ protected:
         options.transport = sim.get();
         options.deviceEvents = sim.get();
         options.prompts = &prompts;
-        options.tick = o.manualTick ? &tick : nullptr;
+        options.tick = o.tickSource ? o.tickSource : o.manualTick ? &tick : nullptr;
         options.settingsPath = settingsPath;
         options.commandTail = o.tail;
         options.keys = o.keys;
