@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 struct BatteryLook {
@@ -43,6 +45,47 @@ BatteryLook LookFor(int id) {
     default:
         return {0, green, QColor(150, 150, 150)};
     }
+}
+
+constexpr int kLogoWidth = 96;
+constexpr int kLogoHeight = 110;
+
+// The logo in its own 96 x 110 coordinates; callers scale the painter for other sizes.
+void DrawLogo(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+
+    // A gauge arc over a lightning bolt, and the product name below.
+    QLinearGradient bg(0, 0, 0, 110);
+    bg.setColorAt(0.0, QColor(28, 78, 140));
+    bg.setColorAt(1.0, QColor(14, 42, 84));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(2, 2, 92, 106), 10, 10);
+
+    p.setPen(QPen(QColor(255, 255, 255, 90), 6, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(14, 12, 68, 68), 210 * 16, -240 * 16);
+    p.setPen(QPen(QColor(120, 220, 120), 6, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(QRectF(14, 12, 68, 68), 210 * 16, -170 * 16);
+
+    QPainterPath bolt;
+    bolt.moveTo(52, 24);
+    bolt.lineTo(36, 50);
+    bolt.lineTo(47, 50);
+    bolt.lineTo(42, 70);
+    bolt.lineTo(61, 41);
+    bolt.lineTo(50, 41);
+    bolt.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 214, 64));
+    p.drawPath(bolt);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 80, 96, 22), Qt::AlignCenter, QStringLiteral("Voltaris"));
 }
 
 } // namespace
@@ -93,58 +136,37 @@ QImage WithMagentaTransparent(const QImage& image) {
 }
 
 QImage MakeLogoBitmap() {
-    QImage image(96, 110, QImage::Format_ARGB32);
+    QImage image(kLogoWidth, kLogoHeight, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-
-    // A gauge arc over a lightning bolt, and the product name below.
-    QLinearGradient bg(0, 0, 0, 110);
-    bg.setColorAt(0.0, QColor(28, 78, 140));
-    bg.setColorAt(1.0, QColor(14, 42, 84));
-    p.setPen(Qt::NoPen);
-    p.setBrush(bg);
-    p.drawRoundedRect(QRectF(2, 2, 92, 106), 10, 10);
-
-    p.setPen(QPen(QColor(255, 255, 255, 90), 6, Qt::SolidLine, Qt::FlatCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(14, 12, 68, 68), 210 * 16, -240 * 16);
-    p.setPen(QPen(QColor(120, 220, 120), 6, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(QRectF(14, 12, 68, 68), 210 * 16, -170 * 16);
-
-    QPainterPath bolt;
-    bolt.moveTo(52, 24);
-    bolt.lineTo(36, 50);
-    bolt.lineTo(47, 50);
-    bolt.lineTo(42, 70);
-    bolt.lineTo(61, 41);
-    bolt.lineTo(50, 41);
-    bolt.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 214, 64));
-    p.drawPath(bolt);
-
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(14);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 80, 96, 22), Qt::AlignCenter, QStringLiteral("Voltaris"));
+    DrawLogo(p);
     return image;
+}
+
+QImage MakeAppIconImage(int size) {
+    // Large sizes redraw the logo at a whole multiple of its own size, so edges stay sharp; every size
+    // is then smoothed down to fit the square.
+    const int factor = std::max(1, (size + kLogoHeight - 1) / kLogoHeight);
+    QImage logo(kLogoWidth * factor, kLogoHeight * factor, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.scale(factor, factor);
+        DrawLogo(p);
+    }
+    QImage square(size, size, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QImage scaled = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+    return square;
 }
 
 QIcon MakeAppIcon() {
     QIcon icon;
-    const QImage logo = MakeLogoBitmap();
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        QImage square(size, size, QImage::Format_ARGB32);
-        square.fill(Qt::transparent);
-        QPainter p(&square);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QImage scaled = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        p.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(square));
+        icon.addPixmap(QPixmap::fromImage(MakeAppIconImage(size)));
     }
     return icon;
 }

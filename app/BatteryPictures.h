@@ -15,3 +15,7 @@ QImage WithMagentaTransparent(const QImage& image);
 
 QImage MakeLogoBitmap(); // bitmap 145: shown at its own size at 96 pixels per inch
 QIcon MakeAppIcon();     // icon 128
+
+// The program icon as one square picture of `size` pixels: the logo kept in proportion, centred on a
+// transparent background. The installed desktop icons are rendered with it.
+QImage MakeAppIconImage(int size);

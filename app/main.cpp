@@ -4,6 +4,7 @@
 #include "app/KeysAtStart.h"
 #include "app/OperatingMode.h"
 #include "app/VoltarisDlg.h"
+#include "common/Version.h"
 #include "common/VersionInfo.h"
 #include "link/HidDevice.h"
 #include "link/UdevDeviceWatcher.h"
@@ -30,13 +31,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (launch.version) {
-        std::printf("%s%s\n", qPrintable(GetVersionText(kVersionProductName)), qPrintable(GetVersionText(kVersionText)));
+        std::printf("%s%s\n", qPrintable(GetVersionText(kVersionProductName)),
+                    qPrintable(GetVersionText(kVersionText)));
         return 0;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Voltaris"));
     QApplication::setOrganizationName(QStringLiteral("Voltaris"));
+    // Lets the desktop match the window with its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOLTARIS_APP_ID));
     // Numbers on screen and in files always use "." as the decimal separator.
     std::setlocale(LC_NUMERIC, "C");
 

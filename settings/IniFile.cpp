@@ -165,19 +165,13 @@ QByteArray CIniFile::Serialize() const {
     return out;
 }
 
-namespace {
-
-// Read-only as the user sees it: no write right, or no owner write bit (which even an administrator
-// running the tool should respect, as the read-only attribute is respected elsewhere).
-bool IsReadOnly(const QFileInfo& info) {
+bool IsReadOnlyForUser(const QFileInfo& info) {
     return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
-} // namespace
-
 bool CIniFile::Save(const QString& path) const {
     const QFileInfo info(path);
-    if ((info.exists() && IsReadOnly(info)) || IsReadOnly(QFileInfo(info.absolutePath()))) {
+    if ((info.exists() && IsReadOnlyForUser(info)) || IsReadOnlyForUser(QFileInfo(info.absolutePath()))) {
         return false;
     }
     QSaveFile file(path);

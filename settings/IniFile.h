@@ -11,6 +11,12 @@
 
 #include <optional>
 
+class QFileInfo;
+
+// Read-only as the user sees it: no write right, or no owner write bit (which even an administrator
+// running the tool respects, as the read-only attribute is respected elsewhere).
+bool IsReadOnlyForUser(const QFileInfo& info);
+
 class CIniFile {
 public:
     // Reads the file; a missing or unreadable file gives an empty document. Returns whether it was read.

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 
+#include "common/Version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,10 +25,10 @@ template <typename Settings> struct IntField {
     void (*set)(Settings&, int32_t);
 };
 
-#define VT_FIELD(section, name, bits)                                                              \
-    IntField<CIniSetting> {                                                                        \
-        &section, #name, bits, [](const CIniSetting& s) { return static_cast<int32_t>(s.name); },  \
-            [](CIniSetting& s, int32_t v) { s.name = static_cast<decltype(s.name)>(v); }           \
+#define VT_FIELD(section, name, bits)                                                                        \
+    IntField<CIniSetting> {                                                                                  \
+        &section, #name, bits, [](const CIniSetting& s) { return static_cast<int32_t>(s.name); },            \
+            [](CIniSetting& s, int32_t v) { s.name = static_cast<decltype(s.name)>(v); }                     \
     }
 
 const IntField<CIniSetting> kIntFields[] = {
@@ -142,17 +144,57 @@ bool CIniSetting::Save(const QString& path) const {
     return ini.Save(path);
 }
 
-QString GetIniFilePath() {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QFileInfo dirInfo(programDir);
-    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable()) {
-        return QDir(programDir).filePath(QStringLiteral("Voltaris.ini"));
+namespace {
+
+QString CleanDir(const QString& dir) {
+    const QFileInfo info(dir);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+} // namespace
+
+bool IsInstalledProgramDir(const QString& programDir, const QString& installBinDir) {
+    const QString dir = CleanDir(programDir);
+    if (!installBinDir.isEmpty() && dir == CleanDir(installBinDir)) {
+        return true;
     }
+    // The folders a system keeps programs in (with /bin and /sbin often links into /usr), and the
+    // usual bin folder of a package under /opt.
+    static const QStringList kSystemBinDirs = {
+        QStringLiteral("/usr/bin"),       QStringLiteral("/usr/sbin"),
+        QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin"),
+        QStringLiteral("/bin"),           QStringLiteral("/sbin"),
+        QStringLiteral("/usr/games"),     QStringLiteral("/usr/local/games"),
+    };
+    if (kSystemBinDirs.contains(dir)) {
+        return true;
+    }
+    const QFileInfo info(dir);
+    if (info.fileName() == QStringLiteral("bin") && QFileInfo(info.path()).path() == QStringLiteral("/opt")) {
+        return true;
+    }
+    // An install into another prefix (for example ~/.local): the desktop entry sits in its share folder.
+    return QFileInfo::exists(dir + QStringLiteral("/../share/applications/" VOLTARIS_APP_ID ".desktop"));
+}
+
+QString ChooseIniFilePath(const QString& programDir, const QString& installBinDir, const QString& configDir) {
+    const QString fileName = QStringLiteral("Voltaris.ini");
+    const QFileInfo dirInfo(programDir);
+    if (!programDir.isEmpty() && dirInfo.isDir() && !IsReadOnlyForUser(dirInfo) &&
+        !IsInstalledProgramDir(programDir, installBinDir)) {
+        return QDir(programDir).filePath(fileName);
+    }
+    return QDir(configDir).filePath(QStringLiteral("Voltaris/") + fileName);
+}
+
+QString GetIniFilePath() {
     QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (configDir.isEmpty()) {
         configDir = QDir::homePath() + QStringLiteral("/.config");
     }
-    configDir += QStringLiteral("/Voltaris");
-    QDir().mkpath(configDir);
-    return QDir(configDir).filePath(QStringLiteral("Voltaris.ini"));
+    const QString path = ChooseIniFilePath(QCoreApplication::applicationDirPath(),
+                                           QStringLiteral(VOLTARIS_INSTALL_FULL_BINDIR), configDir);
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
 }

@@ -58,6 +58,17 @@ public:
     static const std::array<tagLOGITEM, kLogItemCount>& DefaultLogItems();
 };
 
-// Where the settings file lives: "Voltaris.ini" beside the program when that folder is writable
-// (portable use, the build tree), otherwise in the user's configuration folder.
+// Where the settings file lives: "Voltaris.ini" beside the program when it runs from a folder of its
+// own that it may write (the build tree, a portable copy); otherwise, and always for an installed
+// program, "Voltaris/Voltaris.ini" in the user's configuration folder. Creates that folder.
 QString GetIniFilePath();
+
+// The rule behind GetIniFilePath, without the environment: programDir is the running program's
+// folder, installBinDir the bin folder of the prefix the build was configured for, configDir the
+// user's configuration folder.
+QString ChooseIniFilePath(const QString& programDir, const QString& installBinDir, const QString& configDir);
+
+// True for a program that was installed rather than copied: it lives in a system bin folder, in
+// installBinDir, in /opt/<name>/bin, or in a bin folder whose share/applications holds its desktop
+// entry (an install into another prefix, such as ~/.local).
+bool IsInstalledProgramDir(const QString& programDir, const QString& installBinDir);

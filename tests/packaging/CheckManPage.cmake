@@ -1,0 +1,33 @@
+# Every option the program's --help lists is described in its man page, and the page renders without
+# warnings. cmake -DPROGRAM=<path> -DPAGE=<voltaris.1> -P CheckManPage.cmake
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed: ${result}")
+endif()
+file(READ ${PAGE} page)
+
+# Option lines of the help text: two blanks, then the option ("--simulate[=MODEL]", "-demo1", ...).
+string(REGEX MATCHALL "\n  -[-A-Za-z0-9]+" options "${help}")
+list(LENGTH options count)
+if(count LESS 3)
+  message(FATAL_ERROR "found only ${count} options in the --help text:\n${help}")
+endif()
+foreach(option IN LISTS options)
+  string(STRIP "${option}" option)
+  string(REPLACE "-" "\\-" roff "${option}")
+  string(FIND "${page}" ".B ${roff}" at_b)
+  string(FIND "${page}" ".BR ${roff}" at_br)
+  if(at_b EQUAL -1 AND at_br EQUAL -1)
+    message(SEND_ERROR "the man page does not describe ${option} (looked for \".B ${roff}\")")
+  endif()
+endforeach()
+
+find_program(GROFF groff)
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${PAGE} ERROR_VARIABLE warnings RESULT_VARIABLE result TIMEOUT 60)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(SEND_ERROR "groff complains about ${PAGE}:\n${warnings}")
+  endif()
+else()
+  message(STATUS "groff not found: the page's rendering was not checked")
+endif()
