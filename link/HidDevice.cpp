@@ -8,6 +8,9 @@
 #include <chrono>
 #include <system_error>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -27,10 +30,14 @@ struct CHidDevice::WriteJob {
 
 CHidDevice::CHidDevice() : CHidDevice(MakeSystemHidrawPort()) {}
 
-CHidDevice::CHidDevice(std::unique_ptr<IHidrawPort> port) : m_port(std::move(port)) {}
+CHidDevice::CHidDevice(std::unique_ptr<IHidrawPort> port)
+    : m_port(std::move(port)), m_hWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 CHidDevice::~CHidDevice() {
     CloseDevice();
+    if (m_hWake >= 0) {
+        ::close(m_hWake);
+    }
 }
 
 int CHidDevice::FindDevice() {
@@ -161,6 +168,13 @@ int CHidDevice::WriteAll(int fd, const WriteJob& job) {
     return 2;
 }
 
+void CHidDevice::InterruptRead() {
+    if (m_hWake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_hWake, &one, sizeof one);
+    }
+}
+
 int CHidDevice::ReadReport(uint8_t* buffer, size_t size, int timeoutMs) {
     const int fd = m_hDevice.load();
     if (fd < 0 || size == 0) {
@@ -168,7 +182,7 @@ int CHidDevice::ReadReport(uint8_t* buffer, size_t size, int timeoutMs) {
     }
     std::array<uint8_t, kMaxInputReport> raw{};
     const bool numbered = m_bReportIds.load();
-    const int n = m_port->Read(fd, raw.data(), numbered ? raw.size() : raw.size() - 1, timeoutMs);
+    const int n = m_port->Read(fd, raw.data(), numbered ? raw.size() : raw.size() - 1, timeoutMs, m_hWake);
     if (n <= 0) {
         return n; // time-out, failure or gone
     }

@@ -34,6 +34,7 @@ public:
     bool IsOpen() const override { return m_hDevice.load() >= 0; }
     int WriteReport(const HidReport& report) override;
     int ReadReport(uint8_t* buffer, size_t size, int timeoutMs) override;
+    void InterruptRead() override;
     QString DevicePath() const override { return m_strDevicePath; }
 
     static constexpr int kWriteTimeoutMs = 1000;
@@ -54,4 +55,5 @@ private:
     std::deque<std::shared_ptr<WriteJob>> m_writeQueue;
     bool m_bWriterQuit = false;
     std::thread m_writer;
+    int m_hWake = -1; // eventfd that ends a waiting read early
 };

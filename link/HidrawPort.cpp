@@ -26,7 +26,7 @@ public:
         const ssize_t n = ::write(fd, data, size);
         return n < 0 ? -static_cast<long>(errno) : static_cast<long>(n);
     }
-    int Read(int fd, uint8_t* buffer, size_t size, int timeoutMs) override;
+    int Read(int fd, uint8_t* buffer, size_t size, int timeoutMs, int wakeFd) override;
 };
 
 bool CSystemHidrawPort::Enumerate(std::vector<HidInterfaceEntry>& entries) {
@@ -81,14 +81,14 @@ bool IsGoneErrno(int e) {
     return e == ENODEV || e == ENXIO || e == EIO || e == ESHUTDOWN;
 }
 
-int CSystemHidrawPort::Read(int fd, uint8_t* buffer, size_t size, int timeoutMs) {
+int CSystemHidrawPort::Read(int fd, uint8_t* buffer, size_t size, int timeoutMs, int wakeFd) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready == 0) {
             return ISubBoardTransport::kReadTimeout;
         }
@@ -98,6 +98,12 @@ int CSystemHidrawPort::Read(int fd, uint8_t* buffer, size_t size, int timeoutMs)
             }
             return ISubBoardTransport::kReadFailed;
         }
+        if (wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(wakeFd, &count, sizeof count);
+            return ISubBoardTransport::kReadTimeout; // asked to stop waiting
+        }
+        const pollfd& p = fds[0];
         if (p.revents & (POLLERR | POLLHUP)) {
             return ISubBoardTransport::kReadGone; // hidraw's way of saying the device was removed
         }

@@ -26,8 +26,9 @@ public:
     // Bytes written (possibly fewer than `size`), or minus the errno value.
     virtual long Write(int fd, const uint8_t* data, size_t size) = 0;
     // One input report, waiting at most `timeoutMs`: its length (at most `size` bytes are stored),
-    // or ISubBoardTransport::kReadTimeout, kReadFailed or kReadGone.
-    virtual int Read(int fd, uint8_t* buffer, size_t size, int timeoutMs) = 0;
+    // or ISubBoardTransport::kReadTimeout, kReadFailed or kReadGone. When `wakeFd` (an eventfd, or -1)
+    // becomes readable the wait ends early with kReadTimeout; the wake-up is consumed.
+    virtual int Read(int fd, uint8_t* buffer, size_t size, int timeoutMs, int wakeFd) = 0;
 };
 
 std::unique_ptr<IHidrawPort> MakeSystemHidrawPort();

@@ -45,6 +45,7 @@ void CReportReceiver::StopReceiveThread() {
         return;
     }
     m_state.m_bStopThread.store(1);
+    m_transport.InterruptRead(); // the thread need not wait out its read
     if (m_pReceiveThread->joinable()) {
         m_pReceiveThread->join();
     }

@@ -46,7 +46,8 @@ public:
     // Sets m_dwPeriodMs = period x 1000 in every mode; starts the thread only when not in a demo mode
     // and none runs yet.
     void StartReceiveThread(unsigned periodSec, bool demoMode);
-    // Sets the stop flag and joins the thread (about a second at most); a no-op without a thread.
+    // Sets the stop flag, interrupts the waiting read and joins the thread (a second at most when the
+    // transport cannot interrupt its reads); a no-op without a thread.
     void StopReceiveThread();
     bool IsRunning() const { return m_pReceiveThread != nullptr; }
 

@@ -36,6 +36,10 @@ public:
     static constexpr int kReadGone = -2;
     virtual int ReadReport(uint8_t* buffer, size_t size, int timeoutMs) = 0;
 
+    // Makes a read that is waiting return kReadTimeout at once (or, when none is waiting, the next
+    // one), so the receive thread can be stopped without waiting out its time-out. Any thread.
+    virtual void InterruptRead() {}
+
     // The path found by the last successful search; empty before.
     virtual QString DevicePath() const = 0;
 };

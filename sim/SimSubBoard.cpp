@@ -130,13 +130,25 @@ int CSimSubBoard::WriteReport(const HidReport& report) {
     return 2;
 }
 
+void CSimSubBoard::InterruptRead() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bInterrupt = true;
+    }
+    m_cvInput.notify_all();
+}
+
 int CSimSubBoard::ReadReport(uint8_t* buffer, size_t size, int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_bOpen) {
         return kReadFailed;
     }
     m_cvInput.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                       [&] { return m_bQuit || !m_bOpen || HandleDead() || !m_input.empty(); });
+                       [&] { return m_bQuit || !m_bOpen || HandleDead() || !m_input.empty() || m_bInterrupt; });
+    if (m_bInterrupt) {
+        m_bInterrupt = false;
+        return kReadTimeout;
+    }
     if (HandleDead()) {
         return kReadGone;
     }

@@ -80,6 +80,7 @@ public:
     bool IsOpen() const override;
     int WriteReport(const HidReport& report) override;
     int ReadReport(uint8_t* buffer, size_t size, int timeoutMs) override;
+    void InterruptRead() override;
     QString DevicePath() const override;
 
     // IDeviceEventSource: events reach the listener synchronously, on the thread that raised them.
@@ -158,6 +159,7 @@ private:
     std::condition_variable m_cvWork;  // the board's thread
     bool m_bQuit = false;
     bool m_bKick = false; // the measurement timing changed: the thread looks again
+    bool m_bInterrupt = false; // the next (or waiting) read returns at once
 
     // Device presence and the host's handle.
     bool m_bPlugged;

@@ -46,7 +46,12 @@ public:
             m_cv.notify_all();
         }
         m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return m_bGone || !m_input.empty(); });
+                      [&] { return m_bGone || !m_input.empty() || m_bInterrupt; });
+        if (m_bInterrupt) {
+            m_bInterrupt = false;
+            ++m_nInterruptedReads;
+            return kReadTimeout;
+        }
         if (m_bGone) {
             return kReadGone;
         }
@@ -61,6 +66,16 @@ public:
         const size_t n = std::min(size, report.size());
         std::copy(report.begin(), report.begin() + static_cast<std::ptrdiff_t>(n), buffer);
         return static_cast<int>(n);
+    }
+
+    void InterruptRead() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bInterrupt = true;
+        m_cv.notify_all();
+    }
+    int InterruptedReads() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nInterruptedReads;
     }
 
     // A complete report, a report of any length, or (empty) a failed read.
@@ -102,7 +117,9 @@ private:
     bool m_bOpen = true;
     bool m_bGone = false;
     bool m_bIdle = false;
+    bool m_bInterrupt = false;
     int m_nReads = 0;
+    int m_nInterruptedReads = 0;
 };
 
 // An input report with the given code, status and verify byte (P0, P1, P2).

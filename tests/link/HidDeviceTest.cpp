@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -62,7 +67,7 @@ public:
         return result;
     }
 
-    int Read(int, uint8_t* buffer, size_t size, int) override {
+    int Read(int, uint8_t* buffer, size_t size, int, int) override {
         std::unique_lock<std::mutex> lock(m);
         if (readScript.empty()) {
             lock.unlock();
@@ -415,11 +420,22 @@ TEST(HidrawPort, SystemReadAndWriteOnAPipe) {
     const std::vector<uint8_t> report(64, 0x42);
     EXPECT_EQ(port->Write(fds[1], report.data(), report.size()), 64);
     std::array<uint8_t, 64> buffer{};
-    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 1000), 64);
+    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 1000, -1), 64);
     EXPECT_EQ(buffer[63], 0x42);
-    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 20), ISubBoardTransport::kReadTimeout);
+    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 20, -1), ISubBoardTransport::kReadTimeout);
+
+    // A wake-up ends a long wait at once, and is consumed: the next read waits again.
+    const int wake = ::eventfd(0, EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    const uint64_t one = 1;
+    ASSERT_EQ(::write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 10000, wake), ISubBoardTransport::kReadTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 20, wake), ISubBoardTransport::kReadTimeout);
+    ::close(wake);
     EXPECT_TRUE(port->Close(fds[1]));
-    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 1000), ISubBoardTransport::kReadGone);
+    EXPECT_EQ(port->Read(fds[0], buffer.data(), buffer.size(), 1000, -1), ISubBoardTransport::kReadGone);
     EXPECT_TRUE(port->Close(fds[0]));
     EXPECT_LT(port->Write(fds[0], report.data(), report.size()), 0);
     EXPECT_EQ(port->Open("/nonexistent/hidraw"), -1);

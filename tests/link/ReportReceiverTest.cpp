@@ -61,6 +61,15 @@ template <typename Pred> bool WaitFor(Pred pred, std::chrono::milliseconds bound
     return true;
 }
 
+TEST(ReportReceiver, StoppingInterruptsTheWaitingRead) {
+    ReceiverFixture f;
+    f.receiver.StartReceiveThread(1, false);
+    ASSERT_TRUE(f.transport.WaitDrained()); // the thread waits in a read with nothing to come
+    f.receiver.StopReceiveThread();
+    EXPECT_FALSE(f.receiver.IsRunning());
+    EXPECT_EQ(f.transport.InterruptedReads(), 1) << "the read ended at once, not at its time-out";
+}
+
 TEST(ReportReceiver, QueuesWhatTheWindowMustSeeInOrder) {
     ReceiverFixture f;
     f.engine = [](const HidReport& r) { return P(r, 0) == 0x0C && P(r, 1) == 1 && P(r, 2) != 1; };
