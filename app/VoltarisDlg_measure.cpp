@@ -1,5 +1,5 @@
-// Measurement control (start, stop, the control states, the timers) and the processing of the
-// reports the receive thread queued: IC detection, measurement records, communication errors.
+// Measurement control (start, stop, the control states, the timers) and the window's side of the
+// report processing (CReportProcessor): what detection, records and communication errors change on screen.
 
 #include "app/BatteryPictures.h"
 #include "app/BatteryView.h"
@@ -9,6 +9,7 @@
 #include "link/SubBoardTransport.h"
 #include "log/LogListModel.h"
 #include "measure/MeasurementRecord.h"
+#include "measure/ReportProcessor.h"
 
 #include <QAction>
 #include <QLabel>
@@ -91,64 +92,44 @@ void CVoltarisDlg::OnTimer(int id) {
     }
 }
 
-void CVoltarisDlg::OnSubBoardData() {
-    // The lock is held for the whole drain, message boxes included. A message box runs an event
-    // loop, so this can be entered again on the same thread (the lock is recursive); the inner call
-    // drains entries the outer one counted, which is why the loop ends when the queue is empty.
-    std::unique_lock<std::recursive_mutex> lock(m_pReceiver->m_csQueue);
-    const size_t n = m_pReceiver->QueuedCount();
-    for (size_t i = 0; i < n; ++i) {
-        ReportPayload e;
-        if (!m_pReceiver->TakeHead(e)) {
-            break;
-        }
-        const uint8_t code = e[0];
-        // Measurement blocks and communication errors that arrive after a stop are ignored.
-        const bool handled = IsMeasuring() || code == ANS_COMM_ACK || code == 0x04 || code == ANS_WORD;
-        if (handled) {
-            switch (code) {
-            case ANS_COMM_ACK:
-                if (m_bDetectPending == 1) {
-                    m_nIcModel = IC_NONE;
-                    SendCommand(MakeReadWordCommand(kRegisterModel));
-                    m_bDetectPending = 0;
-                }
-                break;
-            case ANS_MEASURE:
-                AppendSample(MakeMeasurementRecord(e.data(), m_pListModel->RowCount(), CurrentLocalTime()));
-                break;
-            case ANS_COMM_ERROR:
-                SendCommand(MakeStopCommand());
-                m_state.m_bMeasuring.store(0);
-                SetStoppedControls();
-                Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"), PromptIcon::Warning);
-                m_state.m_nPendingRequest.store(kRequestNone);
-                break;
-            case ANS_WORD: {
-                const uint16_t reg = e[1];
-                const uint16_t value = Word(&e[2]);
-                if (reg == kRegisterModel) {
-                    m_nIcModel = ModelFromRegister(value);
-                    MenuAction(IDM_INITIAL)->setEnabled(false);
-                    QString text;
-                    if (IsDeviceOpen() && m_nDemoMode == 0) {
-                        text = DetectedModelPaneText(m_nIcModel);
-                        if (m_nIcModel == IC_QX81C) {
-                            MenuAction(IDM_INITIAL)->setEnabled(true);
-                        }
-                    }
-                    m_statusPanes[4]->setText(text);
-                    CheckProfileId();
-                }
-                HandleWordAnswer(reg, value);
-                break;
-            }
-            default:
-                break; // 0x02, 0x04: no effect of their own
-            }
-        }
-        CompleteFlashWrite(e);
+namespace {
+
+// The window as the host of the report processing: what each processed answer changes on screen.
+class CWindowReportHost final : public IReportHost {
+public:
+    explicit CWindowReportHost(CVoltarisDlg& dlg) : m_dlg(dlg) {}
+
+    void SendCommand(const HidReport& command) override { m_dlg.SendCommand(command); }
+    int32_t LogRowCount() const override { return m_dlg.ListModel()->RowCount(); }
+    void OnMeasurementRecord(const LOGDATA& record) override { m_dlg.AppendSample(record); }
+    void OnCommunicationError() override {
+        m_dlg.SetStoppedControls();
+        m_dlg.Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"), PromptIcon::Warning);
     }
+    void OnIcModelDetected(IcModel model) override {
+        m_dlg.MenuAction(IDM_INITIAL)->setEnabled(false);
+        QString text;
+        if (m_dlg.IsDeviceOpen() && m_dlg.m_nDemoMode == 0) {
+            text = DetectedModelPaneText(model);
+            if (model == IC_QX81C) {
+                m_dlg.MenuAction(IDM_INITIAL)->setEnabled(true);
+            }
+        }
+        m_dlg.StatusPane(4)->setText(text);
+        m_dlg.CheckProfileId();
+    }
+    void HandleWordAnswer(uint16_t reg, uint16_t value) override { m_dlg.HandleWordAnswer(reg, value); }
+    void CompleteFlashWrite(const ReportPayload& answer) override { m_dlg.CompleteFlashWrite(answer); }
+
+private:
+    CVoltarisDlg& m_dlg;
+};
+
+} // namespace
+
+void CVoltarisDlg::OnSubBoardData() {
+    CWindowReportHost host(*this);
+    CReportProcessor(*m_pReceiver, m_state, host, m_nIcModel, m_bDetectPending).OnSubBoardData();
 }
 
 void CVoltarisDlg::AppendSample(const LOGDATA& record) {

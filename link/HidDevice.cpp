@@ -46,12 +46,22 @@ int CHidDevice::FindDevice() {
     if (!m_port->Enumerate(entries)) {
         return 0;
     }
-    const auto path = SelectSubBoardPath(entries, kSubBoardIdentity);
+    const auto path = SelectSubBoardPath(entries, kSubBoardIdentity, m_choice);
     if (!path) {
         return 0;
     }
     m_strDevicePath = QString::fromStdString(*path);
     return 1;
+}
+
+bool CHidDevice::ListSubBoards(std::vector<HidInterfaceEntry>& boards) {
+    boards.clear();
+    std::vector<HidInterfaceEntry> entries;
+    if (!m_port->Enumerate(entries)) {
+        return false;
+    }
+    boards = MatchingSubBoards(entries, kSubBoardIdentity);
+    return true;
 }
 
 bool CHidDevice::OpenDevice() {

@@ -18,7 +18,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class CHidDevice final : public ISubBoardTransport {
 public:
@@ -39,6 +41,12 @@ public:
 
     static constexpr int kWriteTimeoutMs = 1000;
 
+    // Which of several attached sub boards FindDevice takes: a hidraw path or a serial number. Empty
+    // (the default) keeps the usual rule, the last match in the system's order.
+    void SetDeviceChoice(std::string choice) { m_choice = std::move(choice); }
+    // The attached sub boards in the system's order; false when the devices cannot be listed.
+    bool ListSubBoards(std::vector<HidInterfaceEntry>& boards);
+
 private:
     struct WriteJob;
     void WriterThread(int fd);
@@ -48,6 +56,7 @@ private:
     std::atomic<int> m_hDevice{-1};        // the open descriptor, -1 when closed
     std::atomic<bool> m_bReportIds{false}; // input reports carry their ID byte
     QString m_strDevicePath;
+    std::string m_choice;
 
     std::mutex m_writeMutex;
     std::condition_variable m_cvJobs; // the writer waits for jobs

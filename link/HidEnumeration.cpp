@@ -20,6 +20,31 @@ std::optional<std::string> SelectSubBoardPath(const std::vector<HidInterfaceEntr
     return found;
 }
 
+std::vector<HidInterfaceEntry> MatchingSubBoards(const std::vector<HidInterfaceEntry>& entries,
+                                                 std::string_view wanted) {
+    std::vector<HidInterfaceEntry> matches;
+    for (const HidInterfaceEntry& e : entries) {
+        if (MakeHidIdentity(e.VendorId, e.ProductId).find(wanted) != std::string::npos) {
+            matches.push_back(e);
+        }
+    }
+    return matches;
+}
+
+std::optional<std::string> SelectSubBoardPath(const std::vector<HidInterfaceEntry>& entries,
+                                              std::string_view wanted, std::string_view choice) {
+    if (choice.empty()) {
+        return SelectSubBoardPath(entries, wanted);
+    }
+    std::optional<std::string> found;
+    for (const HidInterfaceEntry& e : MatchingSubBoards(entries, wanted)) {
+        if (e.Path == choice || (!e.Serial.empty() && e.Serial == choice)) {
+            found = e.Path;
+        }
+    }
+    return found;
+}
+
 namespace {
 
 bool ParseHexField(std::string_view text, uint32_t& value) {

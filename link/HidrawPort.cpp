@@ -52,6 +52,10 @@ bool CSystemHidrawPort::Enumerate(std::vector<HidInterfaceEntry>& entries) {
             HidInterfaceEntry entry;
             if (node && hidId && ParseHidId(hidId, entry.VendorId, entry.ProductId)) {
                 entry.Path = node;
+                // USB HID puts the device's serial number string into HID_UNIQ.
+                if (const char* uniq = udev_device_get_property_value(hid, "HID_UNIQ")) {
+                    entry.Serial = uniq;
+                }
                 entries.push_back(std::move(entry));
             }
             udev_device_unref(dev);

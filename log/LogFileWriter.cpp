@@ -6,9 +6,14 @@
 #include "log/LogItemFormat.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +141,14 @@ LogFileResult CLogFileStream::Open(const QString& path, const LogFileHeader& hea
         return LogFileResult::Failure(CannotCreateText(path, m_file.errorString()));
     }
     m_header = header;
+    if (m_bSync) {
+        // The directory entry of the new file reaches the disk too, or a power cut could lose the file.
+        const QByteArray dir = QFileInfo(path).absolutePath().toLocal8Bit();
+        if (const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
     return WriteAll(head.data(), head.size());
 }
 
@@ -151,6 +164,11 @@ LogFileResult CLogFileStream::Append(const LOGDATA& record) {
 LogFileResult CLogFileStream::WriteAll(const char* data, size_t size) {
     if (m_file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
         const QString reason = CannotWriteText(m_file.fileName(), m_file.errorString());
+        m_file.close();
+        return LogFileResult::Failure(reason);
+    }
+    if (m_bSync && ::fdatasync(m_file.handle()) != 0) {
+        const QString reason = CannotWriteText(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         m_file.close();
         return LogFileResult::Failure(reason);
     }

@@ -53,6 +53,9 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
 // the line being written.
 class CLogFileStream {
 public:
+    // Also hands every line to the disk before Append returns (and makes the new file's name durable
+    // at Open), so a power cut, too, loses at most the line being written. Set before Open.
+    void SetSyncEachLine(bool sync) { m_bSync = sync; }
     LogFileResult Open(const QString& path, const LogFileHeader& header);
     LogFileResult Append(const LOGDATA& record);
     void Close();
@@ -63,4 +66,5 @@ private:
 
     QFile m_file;
     LogFileHeader m_header;
+    bool m_bSync = false;
 };

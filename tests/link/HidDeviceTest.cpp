@@ -164,6 +164,59 @@ TEST(HidEnumeration, LastMatchWinsCaseSensitive) {
     EXPECT_EQ(SelectSubBoardPath({}, kSubBoardIdentity), std::nullopt);
 }
 
+TEST(HidEnumeration, ChoiceByPathOrSerialAmongTheMatches) {
+    const std::vector<HidInterfaceEntry> entries = {
+        {0x1209, 0x0001, "/dev/hidraw1", "SB-100"}, {0x046D, 0xC52B, "/dev/hidraw2", "SB-200"},
+        {0x1209, 0x0001, "/dev/hidraw3", ""},       {0x1209, 0x0001, "/dev/hidraw4", "SB-300"},
+        {0x1209, 0x0001, "/dev/hidraw5", "SB-100"},
+    };
+    const struct {
+        const char* choice;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"", "/dev/hidraw5"},             // no choice: the last match
+        {"/dev/hidraw3", "/dev/hidraw3"}, // by path, also without a serial number
+        {"SB-300", "/dev/hidraw4"},       // by serial number
+        {"SB-100", "/dev/hidraw5"},       // a serial number twice: the last of them
+        {"SB-200", std::nullopt},         // another device's serial number
+        {"/dev/hidraw2", std::nullopt},   // another device's path
+        {"sb-300", std::nullopt},         // exact text only
+        {"/dev/hidraw9", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelectSubBoardPath(entries, kSubBoardIdentity, c.choice), c.path) << c.choice;
+    }
+    const std::vector<HidInterfaceEntry> boards = MatchingSubBoards(entries, kSubBoardIdentity);
+    ASSERT_EQ(boards.size(), 4u);
+    EXPECT_EQ(boards[0].Path, "/dev/hidraw1");
+    EXPECT_EQ(boards[3].Serial, "SB-100");
+}
+
+TEST(HidDevice, OpensTheChosenBoardAndListsOnlySubBoards) {
+    auto* port = new CScriptedPort;
+    port->entries = {{kSubBoardVendorId, kSubBoardProductId, "/dev/hidraw1", "A1"},
+                     {0x046D, 0xC52B, "/dev/hidraw2", ""},
+                     {kSubBoardVendorId, kSubBoardProductId, "/dev/hidraw3", "B2"}};
+    CHidDevice device{std::unique_ptr<IHidrawPort>(port)};
+    std::vector<HidInterfaceEntry> boards;
+    ASSERT_TRUE(device.ListSubBoards(boards));
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[1].Serial, "B2");
+
+    device.SetDeviceChoice("A1");
+    ASSERT_EQ(device.FindDevice(), 1);
+    ASSERT_TRUE(device.OpenDevice());
+    EXPECT_EQ(port->openedPath, "/dev/hidraw1");
+    device.CloseDevice();
+    device.SetDeviceChoice("C3");
+    EXPECT_EQ(device.FindDevice(), 0);
+    EXPECT_TRUE(device.DevicePath().isEmpty());
+
+    port->enumerateOk = false;
+    EXPECT_FALSE(device.ListSubBoards(boards));
+    EXPECT_TRUE(boards.empty());
+}
+
 TEST(HidEnumeration, HidIdProperty) {
     const struct {
         const char* text;

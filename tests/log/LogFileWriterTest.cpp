@@ -179,26 +179,31 @@ TEST(LogFileWriter, FailuresKeepTheOlderFile) {
 }
 
 TEST(LogFileWriter, StreamWritesEachLineThrough) {
-    CTestDir dir;
-    const QString path = dir.File(QStringLiteral("run.txt"));
-    const LogFileHeader h = Header(false, "QX81A");
-    std::string expected;
-    ASSERT_TRUE(BuildLogHeader(h, expected).ok);
+    for (const bool sync : {false, true}) { // with the lines also handed to the disk: the same bytes
+        CTestDir dir;
+        const QString path = dir.File(QStringLiteral("run.txt"));
+        const LogFileHeader h = Header(false, "QX81A");
+        std::string expected;
+        ASSERT_TRUE(BuildLogHeader(h, expected).ok);
 
-    CLogFileStream stream;
-    ASSERT_TRUE(stream.Open(path, h).ok);
-    EXPECT_EQ(ReadBytes(path), expected); // the header is on disk before the first record
-    LOGDATA r = ExampleRecord();
-    for (int i = 0; i < 3; ++i) {
-        r.Second = static_cast<uint16_t>(i);
-        ASSERT_TRUE(stream.Append(r).ok);
-        expected += Line(r, h);
-        EXPECT_EQ(ReadBytes(path), expected) << "after record " << i;
+        CLogFileStream stream;
+        stream.SetSyncEachLine(sync);
+        ASSERT_TRUE(stream.Open(path, h).ok);
+        EXPECT_EQ(ReadBytes(path), expected); // the header is on disk before the first record
+        LOGDATA r = ExampleRecord();
+        for (int i = 0; i < 3; ++i) {
+            r.Second = static_cast<uint16_t>(i);
+            ASSERT_TRUE(stream.Append(r).ok);
+            expected += Line(r, h);
+            EXPECT_EQ(ReadBytes(path), expected) << "after record " << i << " sync " << sync;
+        }
+        stream.Close();
+        EXPECT_FALSE(stream.Append(r).ok);
+        EXPECT_EQ(ReadBytes(path), expected);
     }
-    stream.Close();
-    EXPECT_FALSE(stream.Append(r).ok);
-    EXPECT_EQ(ReadBytes(path), expected);
 
+    CTestDir dir;
+    CLogFileStream stream;
     LogFileHeader bad = Header(true);
     bad.itemNames[0] = QStringLiteral("\u4e2d");
     EXPECT_FALSE(stream.Open(dir.File(QStringLiteral("bad.txt")), bad).ok);

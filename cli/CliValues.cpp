@@ -1,0 +1,82 @@
+#include "cli/CliValues.h"
+
+std::optional<uint32_t> ParseHexValue(const QString& text, uint32_t max) {
+    QString digits = text;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+    }
+    if (digits.isEmpty() || digits.size() > 8) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (const QChar c : digits) {
+        const int d = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        if (d < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    if (value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<uint32_t> ParseDecimal(const QString& text, uint32_t min, uint32_t max) {
+    if (text.isEmpty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<uint64_t>(c.unicode() - '0');
+    }
+    if (value < min || value > max) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<uint64_t> ParseDurationSeconds(const QString& text) {
+    constexpr uint64_t kMaxSeconds = 366ull * 24 * 3600;
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    uint64_t unit = 1;
+    QString number = text;
+    switch (text.back().toLatin1()) {
+    case 's':
+        unit = 1;
+        break;
+    case 'm':
+        unit = 60;
+        break;
+    case 'h':
+        unit = 3600;
+        break;
+    case 'd':
+        unit = 24 * 3600;
+        break;
+    default:
+        number = text + QLatin1Char('s');
+        break;
+    }
+    number.chop(1);
+    const std::optional<uint32_t> n = ParseDecimal(number, 1, UINT32_MAX);
+    if (!n || *n * unit > kMaxSeconds) {
+        return std::nullopt;
+    }
+    return *n * unit;
+}
+
+std::optional<uint16_t> ParseCommType(const QString& text) {
+    if (text.compare(QLatin1String("I2C"), Qt::CaseInsensitive) == 0) {
+        return 0;
+    }
+    if (text.compare(QLatin1String("SOLO"), Qt::CaseInsensitive) == 0) {
+        return 1;
+    }
+    return std::nullopt;
+}

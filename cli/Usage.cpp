@@ -1,0 +1,121 @@
+#include "cli/Usage.h"
+
+namespace {
+
+const char* const kGeneral =
+    "Usage: voltaris-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "\n"
+    "Voltaris without a window: the same sub board, log files and settings as the window.\n"
+    "\n"
+    "Commands:\n"
+    "  detect                          print the IC model\n"
+    "  measure --out FILE ...          measure, writing the log file line by line\n"
+    "  read-word REG                   read a 16-bit register\n"
+    "  write-word REG VALUE            write a 16-bit register\n"
+    "  flash-info FILE                 show what a flash-write file holds\n"
+    "  flash FILE [--id HEX] [--yes]   write a flash-write file into the IC\n"
+    "  user-id [--write HEX]           read (or write, then read back) the user ID\n"
+    "  initial --read [--save FILE]    read the initial parameters of a QX81C\n"
+    "  initial --write FILE            write the initial parameters of a QX81C\n"
+    "  convert IN --out OUT ...        convert a log file (normal, extended, CSV)\n"
+    "  list                            list the attached sub boards\n"
+    "  settings                        show or change the communication settings\n"
+    "\n"
+    "Global options:\n"
+    "  --simulate[=MODEL]   the simulated sub board (QX81A, QX81B, QX81C or UNKNOWN; default QX81A)\n"
+    "  --settings FILE      the settings file (default: the window's Voltaris.ini)\n"
+    "  --device ID          the sub board with this serial number or hidraw path\n"
+    "  -h, --help           this help; after a command, that command's help\n"
+    "  --version            the version\n"
+    "\n"
+    "Commands that talk to a sub board send the communication settings first, taken from the\n"
+    "settings file unless --period S (1-300), --clock 100|400 or --type I2C|SOLO override them.\n"
+    "\n"
+    "Exit status: 0 success, 1 failed, 2 usage error, 3 sub board not found, 4 no answer,\n"
+    "5 communication error, 6 sub board disconnected, 7 verify error, 8 flash write aborted,\n"
+    "9 I2C communication error, 130 interrupted.\n";
+
+struct CommandHelp {
+    const char* command;
+    const char* text;
+};
+
+const CommandHelp kCommands[] = {
+    {"detect",
+     "Usage: voltaris-cli detect [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
+     "\n"
+     "Connects, sends the communication settings and prints the detected model: QX81A, QX81B, QX81C\n"
+     "or Unknown IC. Waits at most 3 s for the answer.\n"},
+    {"measure",
+     "Usage: voltaris-cli measure --out FILE [--period S] [--count N | --duration T] [--extended]\n"
+     "                            [--clock 100|400] [--type I2C|SOLO]\n"
+     "\n"
+     "Measures every S seconds (default: the settings file) and writes the log file of the window's\n"
+     "\"Store log...\": the header first, then one line per record, each on the disk before the next\n"
+     "one is taken. Ends after N records, after T (90, 90s, 15m, 2h, 3d), or on SIGINT/SIGTERM, which\n"
+     "stop the sub board and end with status 0. A communication error or a lost sub board ends the run\n"
+     "as in the window, with a non-zero status. --extended writes the extended mode's 29 log items.\n"
+     "Progress goes to stderr when it is a terminal.\n"},
+    {"read-word",
+     "Usage: voltaris-cli read-word REG\n"
+     "\n"
+     "Reads register REG (hexadecimal 00-FF, 0x allowed) and prints its value as four hexadecimal\n"
+     "digits.\n"},
+    {"write-word",
+     "Usage: voltaris-cli write-word REG VALUE\n"
+     "\n"
+     "Writes VALUE (hexadecimal 0000-FFFF) into register REG (00-FF). The sub board sends no answer.\n"},
+    {"flash-info",
+     "Usage: voltaris-cli flash-info FILE\n"
+     "\n"
+     "Prints the file type, the ID and the profile ID of a flash-write file, or the window's error:\n"
+     "\"open file error\", \"File size error\", \"Not supported (81N)\", \"Not supported (---)\".\n"},
+    {"flash",
+     "Usage: voltaris-cli flash FILE [--id HEX] [--yes]\n"
+     "\n"
+     "Writes a flash-write file into the IC after the window's checks: the profile must fit the\n"
+     "detected model. --id writes this 32-bit ID (1-8 hexadecimal digits) instead of the file's; a\n"
+     "different ID needs --yes. Prints the result: \"Flash write success\", or fails with \"Verify\n"
+     "error\" (7), \"Flash write aborted.\" (8), \"I2C communication error\" (9) or \"USB communication\n"
+     "error\" (6).\n"},
+    {"user-id",
+     "Usage: voltaris-cli user-id [--write HEX]\n"
+     "\n"
+     "Prints the 32-bit user ID. With --write, writes HEX (1-8 hexadecimal digits) first; the ID is\n"
+     "then read back and printed, followed by \"User ID Changed.\" (or \"User ID Write Failed.\").\n"},
+    {"initial",
+     "Usage: voltaris-cli initial --read [--save FILE.bin]\n"
+     "       voltaris-cli initial --write FILE.bin\n"
+     "\n"
+     "The 14 initial parameters of a QX81C. --read prints them and, with --save, stores them as the\n"
+     "128-byte initial data file. --write writes such a file into the IC's flash. Values out of range\n"
+     "are refused with the window's messages.\n"},
+    {"convert",
+     "Usage: voltaris-cli convert IN --out OUT [--extended | --normal | --csv COLUMNS]\n"
+     "\n"
+     "Loads a log file of either mode and writes it as a log file of the other mode (or the mode\n"
+     "chosen), or as CSV with the chosen columns. COLUMNS is a comma-separated list of names (Date,\n"
+     "Time, RSOC, Temp, Volt, the item names of the settings, Item1-Item29), numbers (1 = Date ...\n"
+     "5 = Volt, 6-34 = Item1-Item29), ranges such as 6-10, or all.\n"},
+    {"list",
+     "Usage: voltaris-cli list\n"
+     "\n"
+     "Prints each attached sub board: its hidraw path, a tab, and its serial number (- when it has\n"
+     "none). Either can be given to --device.\n"},
+    {"settings",
+     "Usage: voltaris-cli settings [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
+     "\n"
+     "Prints the communication settings of the settings file; with options, changes them in the\n"
+     "file first. No other command writes the settings file.\n"},
+};
+
+} // namespace
+
+QString CliUsage(const QString& command) {
+    for (const CommandHelp& h : kCommands) {
+        if (command == QLatin1String(h.command)) {
+            return QString::fromUtf8(h.text);
+        }
+    }
+    return QString::fromUtf8(kGeneral);
+}
