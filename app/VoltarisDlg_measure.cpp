@@ -104,7 +104,8 @@ public:
     void OnMeasurementRecord(const LOGDATA& record) override { m_dlg.AppendSample(record); }
     void OnCommunicationError() override {
         m_dlg.SetStoppedControls();
-        m_dlg.Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"), PromptIcon::Warning);
+        m_dlg.Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"),
+                                PromptIcon::Warning);
     }
     void OnIcModelDetected(IcModel model) override {
         m_dlg.MenuAction(IDM_INITIAL)->setEnabled(false);

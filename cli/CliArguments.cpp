@@ -17,7 +17,8 @@ const char* const kSimulateOptions[] = {"fault", "interval", "record", "initial"
 const std::vector<CliCommandSpec>& CliCommands() {
     static const std::vector<CliCommandSpec> commands = {
         {"detect", 0, 0, WithComm({})},
-        {"measure", 0, 0, WithComm({{"out", true}, {"count", true}, {"duration", true}, {"extended", false}})},
+        {"measure", 0, 0,
+         WithComm({{"out", true}, {"count", true}, {"duration", true}, {"extended", false}})},
         {"read-word", 1, 1, WithComm({})},
         {"write-word", 2, 2, WithComm({})},
         {"flash-info", 1, 1, {}},
@@ -85,7 +86,8 @@ CliArguments ParseCliArguments(const QStringList& args) {
         }
         const qsizetype eq = arg.indexOf(QLatin1Char('='));
         const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-        const std::optional<QString> inlineValue = eq < 0 ? std::nullopt : std::optional<QString>(arg.mid(eq + 1));
+        const std::optional<QString> inlineValue =
+            eq < 0 ? std::nullopt : std::optional<QString>(arg.mid(eq + 1));
         // The value of an option that takes one: after "=", or the next argument.
         auto takeValue = [&]() -> std::optional<QString> {
             if (inlineValue) {
@@ -161,7 +163,8 @@ CliArguments ParseCliArguments(const QStringList& args) {
             fail(QStringLiteral("no command given (see voltaris-cli --help)"));
         } else if (a.operands.size() < spec->minOperands || a.operands.size() > spec->maxOperands) {
             fail(spec->minOperands == spec->maxOperands && spec->minOperands == 0
-                     ? QStringLiteral("%1 takes no arguments: %2").arg(a.command, a.operands.join(QLatin1Char(' ')))
+                     ? QStringLiteral("%1 takes no arguments: %2")
+                           .arg(a.command, a.operands.join(QLatin1Char(' ')))
                      : QStringLiteral("wrong number of arguments for %1 (see voltaris-cli %1 --help)")
                            .arg(a.command));
         }

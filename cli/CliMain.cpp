@@ -25,10 +25,10 @@ struct CommandEntry {
 };
 
 const CommandEntry kRunners[] = {
-    {"detect", RunDetect, true},         {"measure", RunMeasure, true},   {"read-word", RunReadWord, true},
-    {"write-word", RunWriteWord, true},  {"flash", RunFlash, true},       {"user-id", RunUserId, true},
-    {"initial", RunInitial, true},       {"list", RunList, true},         {"flash-info", RunFlashInfo, false},
-    {"convert", RunConvert, false},      {"settings", RunSettings, false},
+    {"detect", RunDetect, true},        {"measure", RunMeasure, true},    {"read-word", RunReadWord, true},
+    {"write-word", RunWriteWord, true}, {"flash", RunFlash, true},        {"user-id", RunUserId, true},
+    {"initial", RunInitial, true},      {"list", RunList, true},          {"flash-info", RunFlashInfo, false},
+    {"convert", RunConvert, false},     {"settings", RunSettings, false},
 };
 
 // --period, --clock and --type over the settings file's values; an error text when one is wrong.

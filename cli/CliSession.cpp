@@ -16,7 +16,9 @@ CCliSession::CCliSession(ISubBoardTransport& transport, CIniSetting& setting, IP
         m_nPosted.fetch_add(1);
         m_wakeup.Notify();
     };
-    hooks.handleTransferAnswer = [this](const HidReport& answer) { return m_pDevice->HandleTransferAnswer(answer); };
+    hooks.handleTransferAnswer = [this](const HidReport& answer) {
+        return m_pDevice->HandleTransferAnswer(answer);
+    };
     hooks.postRemovalRequest = [this] {
         m_bLost.store(true);
         m_wakeup.Notify();
@@ -45,7 +47,8 @@ bool CCliSession::Connect() {
 bool CCliSession::WaitForDetection(int maxMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(maxMs);
     while (!m_bDetected && !m_bGone && StopSignal() == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             break;
         }
@@ -124,7 +127,8 @@ void CCliSession::OnDeviceGone() {
     const bool measurementEnded = IsMeasuring();
     if (measurementEnded) {
         m_state.m_bMeasuring.store(0);
-        m_prompts.Message(QStringLiteral("Disconnect the USB device"), QStringLiteral("error"), PromptIcon::Warning);
+        m_prompts.Message(QStringLiteral("Disconnect the USB device"), QStringLiteral("error"),
+                          PromptIcon::Warning);
     }
     // A read that finds the node gone is all this program hears of a removal, so it counts as a
     // completed one: a flash write it cuts ends with "USB communication error".

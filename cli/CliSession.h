@@ -104,8 +104,8 @@ private:
     const CWakeup& m_wakeup;
     CSystemTick m_tick;
     SharedLinkState m_state;
-    std::atomic<int> m_nPosted{0};     // reports queued and not yet drained (receive thread adds)
-    std::atomic<bool> m_bLost{false}; // the receive thread found the device gone
+    std::atomic<int> m_nPosted{0};                // reports queued and not yet drained (receive thread adds)
+    std::atomic<bool> m_bLost{false};             // the receive thread found the device gone
     std::unique_ptr<CDeviceOperations> m_pDevice; // before the receiver: its thread calls into it
     std::unique_ptr<CReportReceiver> m_pReceiver;
 

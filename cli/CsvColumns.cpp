@@ -31,9 +31,8 @@ int ColumnByName(const QString& name, const std::array<tagLOGITEM, kLogItemCount
 
 } // namespace
 
-std::optional<CCsvColumnChecks> ParseCsvColumns(const QString& spec,
-                                                const std::array<tagLOGITEM, kLogItemCount>& items,
-                                                QString* error) {
+std::optional<CCsvColumnChecks>
+ParseCsvColumns(const QString& spec, const std::array<tagLOGITEM, kLogItemCount>& items, QString* error) {
     CCsvColumnChecks checks;
     for (int i = 0; i < kCsvCheckCount; ++i) {
         checks.SetTicked(i, false);
@@ -61,8 +60,9 @@ std::optional<CCsvColumnChecks> ParseCsvColumns(const QString& spec,
         const auto first = ParseDecimal(dash < 0 ? part : part.left(dash), 1, kCsvColumnCount);
         const auto last = dash < 0 ? first : ParseDecimal(part.mid(dash + 1), 1, kCsvColumnCount);
         if (!first || !last || *first > *last) {
-            *error = QStringLiteral("unknown CSV column: %1 (names, numbers 1-34, ranges such as 6-10, or all)")
-                         .arg(part);
+            *error =
+                QStringLiteral("unknown CSV column: %1 (names, numbers 1-34, ranges such as 6-10, or all)")
+                    .arg(part);
             return std::nullopt;
         }
         for (uint32_t n = *first; n <= *last; ++n) {

@@ -15,6 +15,5 @@
 #include <array>
 #include <optional>
 
-std::optional<CCsvColumnChecks> ParseCsvColumns(const QString& spec,
-                                                const std::array<tagLOGITEM, kLogItemCount>& items,
-                                                QString* error);
+std::optional<CCsvColumnChecks>
+ParseCsvColumns(const QString& spec, const std::array<tagLOGITEM, kLogItemCount>& items, QString* error);

@@ -58,7 +58,8 @@ int RunDetect(CliContext& c) {
 int RunReadWord(CliContext& c) {
     const auto reg = ParseHexValue(c.args.operands[0], 0xFF);
     if (!reg) {
-        return c.Fail(kExitUsage, QStringLiteral("REG must be hexadecimal 00 to FF: %1").arg(c.args.operands[0]));
+        return c.Fail(kExitUsage,
+                      QStringLiteral("REG must be hexadecimal 00 to FF: %1").arg(c.args.operands[0]));
     }
     CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
@@ -82,7 +83,8 @@ int RunReadWord(CliContext& c) {
 int RunWriteWord(CliContext& c) {
     const auto reg = ParseHexValue(c.args.operands[0], 0xFF);
     if (!reg) {
-        return c.Fail(kExitUsage, QStringLiteral("REG must be hexadecimal 00 to FF: %1").arg(c.args.operands[0]));
+        return c.Fail(kExitUsage,
+                      QStringLiteral("REG must be hexadecimal 00 to FF: %1").arg(c.args.operands[0]));
     }
     const auto value = ParseHexValue(c.args.operands[1], 0xFFFF);
     if (!value) {
@@ -131,7 +133,9 @@ int RunFlash(CliContext& c) {
     if (c.args.Has("id")) {
         id = ParseHexValue(c.args.Value("id"), 0xFFFFFFFF);
         if (!id) {
-            return c.Fail(kExitUsage, QStringLiteral("--id must be 1 to 8 hexadecimal digits: %1").arg(c.args.Value("id")));
+            return c.Fail(
+                kExitUsage,
+                QStringLiteral("--id must be 1 to 8 hexadecimal digits: %1").arg(c.args.Value("id")));
         }
     }
     c.prompts.SetAssumeYes(c.args.Has("yes"));
@@ -188,8 +192,9 @@ int RunUserId(CliContext& c) {
     if (c.args.Has("write")) {
         wanted = ParseHexValue(c.args.Value("write"), 0xFFFFFFFF);
         if (!wanted) {
-            return c.Fail(kExitUsage,
-                          QStringLiteral("--write must be 1 to 8 hexadecimal digits: %1").arg(c.args.Value("write")));
+            return c.Fail(
+                kExitUsage,
+                QStringLiteral("--write must be 1 to 8 hexadecimal digits: %1").arg(c.args.Value("write")));
         }
     }
     CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
@@ -290,7 +295,8 @@ int RunInitial(CliContext& c) {
     const InitialParameterTable& table = ops.InitialParameters();
     const auto& fields = InitialFields();
     for (size_t i = 0; i < fields.size(); ++i) {
-        const QString value = fields[i].hex ? QFormat("0x%04x", table[i]) : QFormat("%d", static_cast<int>(table[i]));
+        const QString value =
+            fields[i].hex ? QFormat("0x%04x", table[i]) : QFormat("%d", static_cast<int>(table[i]));
         PrintLine(QStringLiteral("%1: %2").arg(QString::fromUtf8(fields[i].label), value));
     }
     if (c.args.Has("save")) {

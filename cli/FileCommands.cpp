@@ -94,7 +94,8 @@ int RunSettings(CliContext& c) {
     // The overrides have been applied to c.setting; here they are kept.
     if (c.args.Has("period") || c.args.Has("clock") || c.args.Has("type")) {
         if (!c.setting.Save(c.settingsPath)) {
-            return c.Fail(kExitFailed, QStringLiteral("Cannot write the settings file %1").arg(c.settingsPath));
+            return c.Fail(kExitFailed,
+                          QStringLiteral("Cannot write the settings file %1").arg(c.settingsPath));
         }
     }
     PrintLine(QStringLiteral("Settings file: ") + c.settingsPath);

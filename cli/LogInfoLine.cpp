@@ -42,7 +42,8 @@ std::optional<LogInfo> ParseLogInfoLine(const QString& line) {
         info.commType = 1;
         return info;
     }
-    const auto clock = Field(line, at, QLatin1String("I2C clock frequency : "), QLatin1String("kHz    GUI : "));
+    const auto clock =
+        Field(line, at, QLatin1String("I2C clock frequency : "), QLatin1String("kHz    GUI : "));
     const auto clockValue = clock ? ParseDecimal(*clock, 0, 0xFFFF) : std::nullopt;
     if (!clockValue) {
         return std::nullopt;
@@ -59,9 +60,10 @@ std::optional<LogInfo> ReadLogInfo(const QString& path) {
     const QByteArray head = file.read(kHeaderBytes);
     std::optional<LogInfo> found;
     int lines = 0;
-    ForEachLine(std::string_view(head.constData(), static_cast<size_t>(head.size())), [&](std::string_view line) {
-        found = ParseLogInfoLine(DecodeCp1252(line).trimmed());
-        return !found && ++lines < kHeaderLines;
-    });
+    ForEachLine(std::string_view(head.constData(), static_cast<size_t>(head.size())),
+                [&](std::string_view line) {
+                    found = ParseLogInfoLine(DecodeCp1252(line).trimmed());
+                    return !found && ++lines < kHeaderLines;
+                });
     return found;
 }

@@ -27,9 +27,10 @@ public:
         if (!m_bTerminal) {
             return;
         }
-        std::fprintf(stderr, "\r%llu records  last %04u/%02u/%02u %02u:%02u:%02u  RSOC %u%%  %.1f C  %u mV\033[K",
-                     static_cast<unsigned long long>(records), r.Year, r.Month, r.Day, r.Hour, r.Minute, r.Second,
-                     r.Rsoc, r.Temp, static_cast<unsigned>(r.Volt));
+        std::fprintf(stderr,
+                     "\r%llu records  last %04u/%02u/%02u %02u:%02u:%02u  RSOC %u%%  %.1f C  %u mV\033[K",
+                     static_cast<unsigned long long>(records), r.Year, r.Month, r.Day, r.Hour, r.Minute,
+                     r.Second, r.Rsoc, r.Temp, static_cast<unsigned>(r.Volt));
         std::fflush(stderr);
         m_bOpen = true;
     }
@@ -60,15 +61,17 @@ int RunMeasure(CliContext& c) {
     if (c.args.Has("count")) {
         count = ParseDecimal(c.args.Value("count"), 1, UINT32_MAX);
         if (!count) {
-            return c.Fail(kExitUsage, QStringLiteral("--count must be a positive number: %1").arg(c.args.Value("count")));
+            return c.Fail(kExitUsage,
+                          QStringLiteral("--count must be a positive number: %1").arg(c.args.Value("count")));
         }
     }
     std::optional<uint64_t> duration;
     if (c.args.Has("duration")) {
         duration = ParseDurationSeconds(c.args.Value("duration"));
         if (!duration) {
-            return c.Fail(kExitUsage, QStringLiteral("--duration must be a time such as 90, 90s, 15m, 2h or 3d: %1")
-                                          .arg(c.args.Value("duration")));
+            return c.Fail(kExitUsage,
+                          QStringLiteral("--duration must be a time such as 90, 90s, 15m, 2h or 3d: %1")
+                              .arg(c.args.Value("duration")));
         }
     }
     const bool extended = c.args.Has("extended");
@@ -126,8 +129,8 @@ int RunMeasure(CliContext& c) {
             if (left <= Clock::duration::zero()) {
                 break;
             }
-            slice = static_cast<int>(
-                std::min<long long>(slice, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+            slice = static_cast<int>(std::min<long long>(
+                slice, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
         }
         // The window's own ends of a measurement; each has told the user already.
         if (s.IsGone()) {

@@ -11,7 +11,8 @@
 std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QString* error) {
     if (!args.simulate) {
         if (!args.simulateOptions.empty()) {
-            *error = QStringLiteral("--simulate-%1 needs --simulate").arg(args.simulateOptions.begin()->first);
+            *error =
+                QStringLiteral("--simulate-%1 needs --simulate").arg(args.simulateOptions.begin()->first);
         }
         return nullptr;
     }
@@ -52,11 +53,11 @@ std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QStri
                 const char* name;
                 Fault fault;
                 bool timed;
-            } faults[] = {{"silent", Fault::Silent, false},         {"silent-later", Fault::SilentLater, false},
-                          {"verify", Fault::Verify, false},
-                          {"i2c", Fault::I2c, false},               {"i2c-recover", Fault::I2cRecover, false},
-                          {"step-silent", Fault::StepSilent, false}, {"comm-error", Fault::CommError, true},
-                          {"unplug", Fault::Unplug, true}};
+            } faults[] = {
+                {"silent", Fault::Silent, false},          {"silent-later", Fault::SilentLater, false},
+                {"verify", Fault::Verify, false},          {"i2c", Fault::I2c, false},
+                {"i2c-recover", Fault::I2cRecover, false}, {"step-silent", Fault::StepSilent, false},
+                {"comm-error", Fault::CommError, true},    {"unplug", Fault::Unplug, true}};
             bool known = false;
             for (const auto& f : faults) {
                 if (name == QLatin1String(f.name) && (colon < 0 || f.timed)) {
@@ -64,7 +65,8 @@ std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QStri
                     known = true;
                 }
             }
-            const auto after = colon < 0 ? std::optional<uint32_t>(0) : ParseDecimal(value.mid(colon + 1), 0, 1000000);
+            const auto after =
+                colon < 0 ? std::optional<uint32_t>(0) : ParseDecimal(value.mid(colon + 1), 0, 1000000);
             if (!known || !after) {
                 *error = QStringLiteral("unknown --simulate-fault: %1").arg(value);
                 return nullptr;
@@ -73,7 +75,8 @@ std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QStri
         }
     }
     // --device chooses among attached boards; the simulated one answers only to its own path.
-    const QString path = QStringLiteral("sim:") + QLatin1String(kSubBoardIdentity.data(), kSubBoardIdentity.size());
+    const QString path =
+        QStringLiteral("sim:") + QLatin1String(kSubBoardIdentity.data(), kSubBoardIdentity.size());
     options.PluggedIn = args.device.isEmpty() || args.device == path;
     sim->m_board = std::make_unique<CSimSubBoard>(options);
     return sim;
@@ -91,7 +94,8 @@ bool CSimulation::Prepare(QString* error) {
             *error = QStringLiteral("--simulate-initial needs a 128-byte file: %1").arg(m_initialPath);
             return false;
         }
-        m_board->WriteFlash(CSimSubBoard::kInitialDataAddress, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        m_board->WriteFlash(CSimSubBoard::kInitialDataAddress,
+                            std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     switch (m_fault) {
     case Fault::Silent:
@@ -161,7 +165,8 @@ bool CSimulation::SaveRecord(QString* error) const {
         return false;
     }
     for (const CSimSubBoard::WrittenReport& w : m_board->WrittenReports()) {
-        const QByteArray bytes(reinterpret_cast<const char*>(w.Report.data()), static_cast<qsizetype>(w.Report.size()));
+        const QByteArray bytes(reinterpret_cast<const char*>(w.Report.data()),
+                               static_cast<qsizetype>(w.Report.size()));
         file.write(bytes.toHex() + '\n');
     }
     if (!file.commit()) {

@@ -97,16 +97,14 @@ const CommandHelp kCommands[] = {
      "chosen), or as CSV with the chosen columns. COLUMNS is a comma-separated list of names (Date,\n"
      "Time, RSOC, Temp, Volt, the item names of the settings, Item1-Item29), numbers (1 = Date ...\n"
      "5 = Volt, 6-34 = Item1-Item29), ranges such as 6-10, or all.\n"},
-    {"list",
-     "Usage: voltaris-cli list\n"
-     "\n"
-     "Prints each attached sub board: its hidraw path, a tab, and its serial number (- when it has\n"
-     "none). Either can be given to --device.\n"},
-    {"settings",
-     "Usage: voltaris-cli settings [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
-     "\n"
-     "Prints the communication settings of the settings file; with options, changes them in the\n"
-     "file first. No other command writes the settings file.\n"},
+    {"list", "Usage: voltaris-cli list\n"
+             "\n"
+             "Prints each attached sub board: its hidraw path, a tab, and its serial number (- when it has\n"
+             "none). Either can be given to --device.\n"},
+    {"settings", "Usage: voltaris-cli settings [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
+                 "\n"
+                 "Prints the communication settings of the settings file; with options, changes them in the\n"
+                 "file first. No other command writes the settings file.\n"},
 };
 
 } // namespace

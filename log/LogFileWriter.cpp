@@ -168,7 +168,8 @@ LogFileResult CLogFileStream::WriteAll(const char* data, size_t size) {
         return LogFileResult::Failure(reason);
     }
     if (m_bSync && ::fdatasync(m_file.handle()) != 0) {
-        const QString reason = CannotWriteText(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        const QString reason =
+            CannotWriteText(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         m_file.close();
         return LogFileResult::Failure(reason);
     }

@@ -5,7 +5,8 @@
 
 CReportProcessor::CReportProcessor(CReportReceiver& receiver, SharedLinkState& link, IReportHost& host,
                                    IcModel& icModel, int& detectPending)
-    : m_receiver(receiver), m_link(link), m_host(host), m_nIcModel(icModel), m_bDetectPending(detectPending) {}
+    : m_receiver(receiver), m_link(link), m_host(host), m_nIcModel(icModel), m_bDetectPending(detectPending) {
+}
 
 void CReportProcessor::OnSubBoardData() {
     std::unique_lock<std::recursive_mutex> lock(m_receiver.m_csQueue);
@@ -33,7 +34,8 @@ void CReportProcessor::ProcessReport(const ReportPayload& e) {
             }
             break;
         case ANS_MEASURE:
-            m_host.OnMeasurementRecord(MakeMeasurementRecord(e.data(), m_host.LogRowCount(), CurrentLocalTime()));
+            m_host.OnMeasurementRecord(
+                MakeMeasurementRecord(e.data(), m_host.LogRowCount(), CurrentLocalTime()));
             break;
         case ANS_COMM_ERROR:
             m_host.SendCommand(MakeStopCommand());

@@ -1,6 +1,6 @@
+#include "measure/ReportProcessor.h"
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
-#include "measure/ReportProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ public:
     }
     int32_t LogRowCount() const override { return rows; }
     void OnMeasurementRecord(const LOGDATA& record) override {
-        calls.push_back("record row " + std::to_string(record.ListRow) + " rsoc " + std::to_string(record.Rsoc));
+        calls.push_back("record row " + std::to_string(record.ListRow) + " rsoc " +
+                        std::to_string(record.Rsoc));
         ++rows;
     }
     void OnCommunicationError() override {
@@ -111,10 +112,11 @@ TEST(ReportProcessor, BlocksAndErrorsCountOnlyWhileMeasuring) {
     rig.host.calls.clear();
     rig.link.m_bMeasuring = 1;
     rig.link.m_nPendingRequest = kRequestInitial;
-    rig.Drain({Answer(ANS_MEASURE, 80), Answer(ANS_MEASURE, 81), Answer(ANS_COMM_ERROR), Answer(ANS_MEASURE, 82)});
-    EXPECT_EQ(rig.host.calls, (Calls{"record row 5 rsoc 80", "complete 3", "record row 6 rsoc 81", "complete 3",
-                                     "send 0 90", "comm error measuring 0 pending 2", "complete 5",
-                                     "complete 3"}));
+    rig.Drain(
+        {Answer(ANS_MEASURE, 80), Answer(ANS_MEASURE, 81), Answer(ANS_COMM_ERROR), Answer(ANS_MEASURE, 82)});
+    EXPECT_EQ(rig.host.calls,
+              (Calls{"record row 5 rsoc 80", "complete 3", "record row 6 rsoc 81", "complete 3", "send 0 90",
+                     "comm error measuring 0 pending 2", "complete 5", "complete 3"}));
     EXPECT_EQ(rig.link.m_bMeasuring.load(), 0);
     EXPECT_EQ(rig.link.m_nPendingRequest.load(), kRequestNone);
 }
@@ -131,8 +133,8 @@ TEST(ReportProcessor, ADrainEnteredAgainFromInsideEndsOnTheEmptyQueue) {
     EXPECT_EQ(inner, 1);
     // The inner drain took the two later entries (the block after the stop is ignored); the outer one
     // then found the queue empty and processed nothing twice.
-    EXPECT_EQ(rig.host.calls, (Calls{"send 0 90", "comm error measuring 0 pending 0", "complete 3", "word 54 7",
-                                     "complete 6", "complete 5"}));
+    EXPECT_EQ(rig.host.calls, (Calls{"send 0 90", "comm error measuring 0 pending 0", "complete 3",
+                                     "word 54 7", "complete 6", "complete 5"}));
     EXPECT_EQ(rig.receiver.QueuedCount(), 0u);
 }
 
