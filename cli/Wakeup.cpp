@@ -10,14 +10,15 @@ namespace {
 
 // A signal handler can reach nothing but statics: the pipe's write end and the flag.
 volatile std::sig_atomic_t g_stopSignal = 0;
-int g_wakeFd = -1;
+volatile std::sig_atomic_t g_wakeFd = -1;
 
 void OnStopSignal(int signal) {
     g_stopSignal = signal;
-    if (g_wakeFd >= 0) {
+    const int fd = g_wakeFd;
+    if (fd >= 0) {
         const int saved = errno;
         const char byte = 's';
-        [[maybe_unused]] const ssize_t n = ::write(g_wakeFd, &byte, 1);
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
         errno = saved;
     }
 }
@@ -31,6 +32,9 @@ CWakeup::CWakeup() {
 }
 
 CWakeup::~CWakeup() {
+    if (g_wakeFd == m_fds[1]) {
+        g_wakeFd = -1; // a late signal must not write into a descriptor that is reused
+    }
     for (int fd : m_fds) {
         if (fd >= 0) {
             ::close(fd);
