@@ -40,9 +40,10 @@ ReportPayload CSimBattery::NextBlock() {
         ++m_nCycles;
     }
     m_dSoc = std::clamp(m_dSoc, 0.0, 1.0);
-    // The cell warms under load towards 25 C + 1 C per 100 mA and follows with a lag.
-    const double targetC = 25.0 + std::abs(currentMa) / 100.0;
-    m_dTempC += (targetC - m_dTempC) * 0.05;
+    // The cell warms under load towards 25 C + 1 C per 250 mA and follows slowly, as a pack with its
+    // thermal mass does (a time constant of some 200 blocks).
+    const double targetC = 25.0 + std::abs(currentMa) / 250.0;
+    m_dTempC += (targetC - m_dTempC) * 0.005;
     ++m_nBlocks;
 
     const double cellMv = std::clamp(OpenCircuitMv(m_dSoc) + currentMa * 0.05 + Noise(2), 2500.0, 4400.0);
