@@ -6,6 +6,7 @@
 #include "app/VoltarisDlg.h"
 #include "common/Version.h"
 #include "common/VersionInfo.h"
+#include "common/ui/FirstPaintReport.h"
 #include "link/HidDevice.h"
 #include "link/UdevDeviceWatcher.h"
 #include "sim/SimSubBoard.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         CVoltarisDlg dlg(options);
+        ReportFirstPaintIfAsked(&dlg); // start-up benchmark only
         dlg.show();
         result = QApplication::exec();
     }

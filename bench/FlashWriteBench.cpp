@@ -146,6 +146,8 @@ void BM_FlashWrite62Blocks(benchmark::State& state) {
     std::printf(
         "62-block flash write: %.3f s per write, fixed pauses %.3f s, ratio %.3f (target <= 1.15)%s\n", mean,
         kFixedPauses, mean / kFixedPauses, failures ? ", SOME WRITES FAILED" : "");
+    std::printf("RESULT flash_write_s %.6f\nRESULT flash_pauses_s %.3f\nRESULT flash_failed %d\n", mean,
+                kFixedPauses, failures);
 }
 
 BENCHMARK(BM_FlashWrite62Blocks)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
         std::printf("  zoom %2d: %9.1f us at %s records, %9.1f us at 1000000 records, ratio %.2f (%s)\n",
                     pair.zoom, small->second, pair.small, large->second, ratio,
                     within ? "within 20 %" : "MORE than 20 % apart");
+        std::printf("RESULT graph_zoom%d_small_us %.3f\nRESULT graph_zoom%d_1m_us %.3f\n", pair.zoom,
+                    small->second, pair.zoom, large->second);
     }
     benchmark::Shutdown();
     if (!allWithin) {

@@ -272,6 +272,26 @@ void BenchMode(bool extended, int count, const QString& folder) {
                 sizeof(LOGDATA));
     std::printf("  append one row: %.0f ns at 10 rows, %.0f ns at %zu rows\n", appendSmall * 1e9,
                 appendLarge * 1e9, loadedRecords);
+
+    // For bench/run: one figure per line, keyed by mode.
+    const char* m = extended ? "extended" : "normal";
+    const struct {
+        const char* key;
+        double value;
+    } results[] = {{"load_s", load},
+                   {"load_cpu_s", loadCpu},
+                   {"pandas_s", readCsv},
+                   {"pandas_cpu_s", readCsvCpu},
+                   {"wc_s", wc.wall},
+                   {"store_s", store},
+                   {"store_copy_s", safeCopy},
+                   {"csv_s", csvOk ? csvTime : -1},
+                   {"csv_copy_s", csvCopy},
+                   {"bytes_per_record", perRecord},
+                   {"records", static_cast<double>(loadedRecords)}};
+    for (const auto& r : results) {
+        std::printf("RESULT %s_%s %.6f\n", r.key, m, r.value);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "link/ReceiveDispatch.h"
 #include "link/SubBoardTransport.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -119,6 +121,8 @@ bool CReportReceiver::Queue(const HidReport& report) {
 }
 
 void CReportReceiver::ReceiveThread() {
+    // Named for top -H, gdb and the receive benchmark, which reads this thread's CPU time.
+    pthread_setname_np(pthread_self(), "ReceiveThread");
     ReceiveState state;
     state.pacing.lastTick = m_tick.Now();
     HidReport buffer{};

@@ -174,25 +174,7 @@ public:
     }
 
     // "[-]digits" with up to 9 digits.
-    bool Int(int32_t& out) {
-        const bool negative = m_p < m_end && *m_p == '-';
-        const char* q = m_p + (negative ? 1 : 0);
-        uint32_t v = 0;
-        const char* start = q;
-        while (q < m_end && IsDigit(*q)) {
-            v = v * 10 + static_cast<uint32_t>(*q - '0');
-            ++q;
-        }
-        if (q == start || q - start > 9) {
-            return false;
-        }
-        m_p = q;
-        if (!EndField()) {
-            return false;
-        }
-        out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
-        return true;
-    }
+    bool Int(int32_t& out) { return FinishInt(ScanInt(), out); }
 
     // "digits" with up to 9 digits.
     bool Unsigned(uint32_t& out) {
@@ -271,11 +253,9 @@ public:
             out = static_cast<int32_t>(v);
             return true;
         }
-        const char* q = m_p;
-        while (q < m_end && *q != ',' && *q != '.') {
-            ++q;
-        }
-        if (q < m_end && *q == '.') {
+        // "[-]digits." starts a temperature; anything else is an integer or no canonical field.
+        const IntScan scan = ScanInt();
+        if (scan.end < m_end && *scan.end == '.') {
             double celsius = 0;
             if (!Fixed(celsius)) {
                 return false;
@@ -283,11 +263,42 @@ public:
             out = TempToRaw(celsius);
             return true;
         }
-        return Int(out);
+        return FinishInt(scan, out);
     }
 
 private:
     static bool IsDigit(char c) { return static_cast<unsigned>(c - '0') <= 9; }
+
+    struct IntScan {
+        const char* digits; // first digit (after the sign)
+        const char* end;    // first character after the digits
+        uint32_t value;     // the digits' value, wrapped when there are too many
+    };
+
+    IntScan ScanInt() const {
+        IntScan scan{m_p + (m_p < m_end && *m_p == '-' ? 1 : 0), nullptr, 0};
+        const char* q = scan.digits;
+        while (q < m_end && IsDigit(*q)) {
+            scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
+            ++q;
+        }
+        scan.end = q;
+        return scan;
+    }
+
+    // The integer ScanInt found at the current field: up to 9 digits, then the end of the field.
+    bool FinishInt(const IntScan& scan, int32_t& out) {
+        if (scan.end == scan.digits || scan.end - scan.digits > 9) {
+            return false;
+        }
+        const bool negative = scan.digits != m_p;
+        m_p = scan.end;
+        if (!EndField()) {
+            return false;
+        }
+        out = negative ? -static_cast<int32_t>(scan.value) : static_cast<int32_t>(scan.value);
+        return true;
+    }
 
     static unsigned HexValue(char c) {
         if (IsDigit(c)) {

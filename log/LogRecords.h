@@ -23,7 +23,7 @@ public:
     // Appends a copy of `record` and returns the stored one.
     LOGDATA& push_back(const LOGDATA& record) {
         if (m_size % kChunk == 0 && m_size / kChunk == m_chunks.size()) {
-            m_chunks.push_back(std::make_unique_for_overwrite<LOGDATA[]>(kChunk));
+            AddChunk(false);
         }
         LOGDATA& slot = (*this)[m_size];
         slot = record;
@@ -31,10 +31,11 @@ public:
         return slot;
     }
 
-    // Appends a zero-filled record and returns it, for makers that fill it in place.
+    // Appends a zero-filled record and returns it, for makers that fill it in place and append many
+    // in a row (the loader): a new chunk is faulted in whole when it is taken.
     LOGDATA& AppendZeroed() {
         if (m_size % kChunk == 0 && m_size / kChunk == m_chunks.size()) {
-            m_chunks.push_back(std::make_unique_for_overwrite<LOGDATA[]>(kChunk));
+            AddChunk(true);
         }
         LOGDATA& slot = (*this)[m_size];
         slot = LOGDATA{};
@@ -51,6 +52,10 @@ public:
     size_t CapacityBytes() const { return m_chunks.size() * kChunk * sizeof(LOGDATA); }
 
 private:
+    // `bulk`: the whole chunk will be filled soon, so its pages are faulted in with one call instead
+    // of one page fault per 4 KiB (a third of a million-record load went to those faults).
+    void AddChunk(bool bulk);
+
     std::vector<std::unique_ptr<LOGDATA[]>> m_chunks;
     size_t m_size = 0;
 };

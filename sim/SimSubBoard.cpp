@@ -2,6 +2,8 @@
 
 #include "link/SubBoardId.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace {
@@ -380,6 +382,7 @@ void CSimSubBoard::LoadRegistersFromFlash() {
 // ---- the board's thread -------------------------------------------------------------------------
 
 void CSimSubBoard::SimThread() {
+    pthread_setname_np(pthread_self(), "SimSubBoard");
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto woken = [&] { return m_bQuit || m_bKick || !m_inbox.empty(); };
     while (!m_bQuit) {
