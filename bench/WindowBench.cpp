@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +63,22 @@ pid_t ThreadNamed(const char* name) {
         }
     }
     return 0;
+}
+
+// User + system time of a thread of this process from /proc, in seconds (clock-tick resolution).
+double ProcThreadCpuSeconds(pid_t tid) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray text = stat.readAll();
+    // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
 }
 
 // The CPU-time clock of another thread of this process: what pthread_getcpuclockid gives, formed from
@@ -109,7 +126,7 @@ template <class Done> bool WaitFor(Done done, int ms) {
 
 void RunEventLoopFor(int ms) {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -161,10 +178,12 @@ int ReceivePath(const QString& folder) {
                      [&arrivals] { arrivals.push_back(Clock::now()); });
     const int sent0 = w.board.MeasurementBlocksSent();
     const double cpu0 = CpuSeconds(receiveClock);
+    const double proc0 = ProcThreadCpuSeconds(tid);
     const Clock::time_point start = Clock::now();
     w.dlg->Button(1000)->click();
     RunEventLoopFor(kRunMs);
     const double cpu1 = CpuSeconds(receiveClock);
+    const double proc1 = ProcThreadCpuSeconds(tid);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const int sent = w.board.MeasurementBlocksSent() - sent0;
     w.dlg->Button(1001)->click();
@@ -184,8 +203,9 @@ int ReceivePath(const QString& folder) {
     if (arrivals.size() > 1) {
         std::printf("  time between blocks in the window: %.1f to %.1f ms\n", minGap, maxGap);
     }
-    std::printf("  receive thread CPU time: %.1f ms, %.2f %% of the wall time\n", (cpu1 - cpu0) * 1e3,
-                cpuShare);
+    std::printf(
+        "  receive thread CPU time: %.1f ms, %.2f %% of the wall time (by /proc/self/task: %.0f ms)\n",
+        (cpu1 - cpu0) * 1e3, cpuShare, (proc1 - proc0) * 1e3);
     std::printf("RESULT receive_blocks %zu\nRESULT receive_expected %d\nRESULT receive_sent %d\n",
                 arrivals.size(), kExpected, sent);
     std::printf("RESULT receive_gap_min_ms %.3f\nRESULT receive_gap_max_ms %.3f\n",

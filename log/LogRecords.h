@@ -53,7 +53,7 @@ public:
 
 private:
     // `bulk`: the whole chunk will be filled soon, so its pages are faulted in with one call instead
-    // of one page fault per 4 KiB (a third of a million-record load went to those faults).
+    // of one page fault per 4 KiB page (about a tenth of a million-record load went to those faults).
     void AddChunk(bool bulk);
 
     std::vector<std::unique_ptr<LOGDATA[]>> m_chunks;
