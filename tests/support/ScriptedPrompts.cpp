@@ -16,25 +16,22 @@ PromptAnswer CScriptedPrompts::Message(const QString& text, const QString& capti
     return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
 }
 
-std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& spec) {
-    m_fileAsked.push_back({false, spec});
+std::optional<QString> CScriptedPrompts::NextFile(bool save, const FileDialogSpec& spec) {
+    m_fileAsked.push_back({save, spec});
     if (m_files.empty()) {
         return std::nullopt;
     }
-    auto f = m_files.front();
+    const FileAnswer answer = m_files.front();
     m_files.pop_front();
-    return f;
+    if (answer.cancel) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
-std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& spec) {
-    m_fileAsked.push_back({true, spec});
-    if (m_files.empty()) {
-        return std::nullopt;
-    }
-    auto f = m_files.front();
-    m_files.pop_front();
-    return f;
-}
+std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& spec) { return NextFile(false, spec); }
+
+std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& spec) { return NextFile(true, spec); }
 
 QStringList CScriptedPrompts::MessageTexts() const {
     QStringList texts;

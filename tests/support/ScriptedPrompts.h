@@ -31,7 +31,7 @@ public:
     // Runs while the next message box is "open" (for re-entrancy: events dispatched from inside it).
     void QueueWhileShown(std::function<void()> action) { m_whileShown.push_back(std::move(action)); }
     // Paths for the next file dialogs; std::nullopt cancels. Without one, a file dialog is cancelled.
-    void QueueFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+    void QueueFile(const std::optional<QString>& path) { m_files.push_back({!path.has_value(), path.value_or(QString())}); }
 
     PromptAnswer Message(const QString& text, const QString& caption, PromptIcon icon,
                          PromptButtons buttons) override;
@@ -50,7 +50,14 @@ public:
 private:
     std::deque<PromptAnswer> m_answers;
     std::deque<std::function<void()>> m_whileShown;
-    std::deque<std::optional<QString>> m_files;
+    // A file dialog's scripted answer (kept without std::optional, which GCC's flow analysis
+    // misreads as uninitialised at -O3).
+    struct FileAnswer {
+        bool cancel;
+        QString path;
+    };
+    std::optional<QString> NextFile(bool save, const FileDialogSpec& spec);
+    std::deque<FileAnswer> m_files;
     std::vector<Shown> m_shown;
     std::vector<FileAsked> m_fileAsked;
     int m_waitDepth = 0;
