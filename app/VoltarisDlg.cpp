@@ -8,6 +8,7 @@
 #include "app/BatteryView.h"
 #include "common/ui/DialogUnits.h"
 #include "app/QtPrompts.h"
+#include "app/RecoveryJournal.h"
 #include "graph/ui/DebugGraphSettingDlg.h"
 #include "graph/ui/GraphSettingDlg.h"
 #include "graph/ui/GraphView.h"
@@ -209,6 +210,9 @@ bool CVoltarisDlg::OnInitDialog() {
     // 27, 28. Interval and mode texts.
     ShowIntervalStatus(m_setting.ReceiveInterval, m_setting.CommType, m_setting.I2cClock);
     m_statusPanes[1]->setText(ModeStatusText(mode));
+
+    // The log of a measurement that ended abnormally, if one was left.
+    InitJournal();
 
     m_bInitialised = true;
     return true;
@@ -449,6 +453,7 @@ void CVoltarisDlg::OnDestroy() {
         return;
     }
     m_bDestroyed = true;
+    EndJournal(); // a normal exit: no log to recover
     // 2. Stop the sub board's measurement, or the demo samples.
     if (m_nDemoMode == 0) {
         SendCommand(MakeStopCommand());

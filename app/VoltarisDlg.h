@@ -41,6 +41,7 @@
 #include <memory>
 #include <vector>
 
+class CRecoveryJournal;
 class CReportReceiver;
 class CLogListModel;
 class CLogFileLoader;
@@ -66,6 +67,7 @@ struct VoltarisDlgOptions {
     IPrompts* prompts = nullptr;                // message boxes and file dialogs; null: Qt dialogs
     ITickSource* tick = nullptr;                // the 32-bit ms tick; null: the system tick
     QString settingsPath;                       // empty: GetIniFilePath()
+    QString journalPath;                        // the recovery journal; empty: CRecoveryJournal::DefaultPath()
     QString commandTail;                        // chooses the operating mode with the keys held
     KeysAtStart keys;
     VersionInfo version = BuildVersionInfo();
@@ -167,6 +169,13 @@ public:
     bool IsFlashWriting() const;
     void SetResultLook(const QString& text, ResultLook look); // edit 1042 with its colours
 
+    // ---- Recovery journal (the log of a running measurement, kept on disk until it stops).
+    void InitJournal();  // at the end of the start-up: offers the log of an interrupted measurement
+    void BeginJournal(); // a measurement started
+    void EndJournal();   // a measurement stopped, or the window closes
+    void RestartJournal(); // the log was cleared while a measurement runs
+    CRecoveryJournal* Journal() const { return m_pJournal.get(); }
+
     // ---- Demo data source.
     void AddDemoRecord();
     CDemoSource& DemoSource() { return m_demo; }
@@ -252,6 +261,7 @@ private:
         QString date, time, text;
     };
     std::vector<DeferredMessage> m_deferredMessages; // message rows that came in while a file loaded
+    std::unique_ptr<CRecoveryJournal> m_pJournal;
 
     // Window state.
     std::map<int, QWidget*> m_controls;

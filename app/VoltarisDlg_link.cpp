@@ -45,6 +45,7 @@ void CVoltarisDlg::DisconnectSubBoard(bool removalComplete) {
     const bool measurementEnded = IsMeasuring();
     if (measurementEnded) {
         m_state.m_bMeasuring.store(0);
+        EndJournal();
         Prompts().Message(QStringLiteral("Disconnect the USB device"), QStringLiteral("error"), PromptIcon::Warning);
     }
     // A flash write cut by the removal ends with "USB communication error"; then status pane 0 is

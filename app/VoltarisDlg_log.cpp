@@ -96,6 +96,7 @@ void CVoltarisDlg::ClearLogData() {
     for (int id : {1048, 1049, 1052}) {
         Label(id)->clear();
     }
+    RestartJournal();
 }
 
 void CVoltarisDlg::OnClearLog() {

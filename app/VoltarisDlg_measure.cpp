@@ -28,6 +28,7 @@ void CVoltarisDlg::OnStartMeasure() {
         m_state.m_dwNextDeadline.store(m_pTick->Now());
         m_state.m_bMeasuring.store(1);
         SetMeasuringControls();
+        BeginJournal();
         return;
     }
     // Demo modes: a timer stands in for the sub board; the first sample comes at once.
@@ -35,6 +36,7 @@ void CVoltarisDlg::OnStartMeasure() {
     m_state.m_bMeasuring.store(1);
     SetMeasuringControls();
     m_demo.SetSteps(m_setting.ReceiveInterval);
+    BeginJournal();
     AddDemoRecord();
 }
 
@@ -46,6 +48,7 @@ void CVoltarisDlg::OnStopMeasure() {
     }
     m_state.m_bMeasuring.store(0);
     SetStoppedControls();
+    EndJournal();
 }
 
 void CVoltarisDlg::SetMeasuringControls() {
@@ -104,6 +107,7 @@ public:
     void OnMeasurementRecord(const LOGDATA& record) override { m_dlg.AppendSample(record); }
     void OnCommunicationError() override {
         m_dlg.SetStoppedControls();
+        m_dlg.EndJournal();
         m_dlg.Prompts().Message(QStringLiteral("Communication error"), QStringLiteral("error"),
                                 PromptIcon::Warning);
     }

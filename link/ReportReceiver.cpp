@@ -66,7 +66,16 @@ bool CReportReceiver::TakeHead(ReportPayload& out) {
     }
     out = m_ReportQueue.front();
     m_ReportQueue.pop_front();
+    if (m_takenTap) {
+        m_takenTap(out);
+    }
     return true;
+}
+
+void CReportReceiver::SetTapsForTest(PayloadTap queued, PayloadTap taken) {
+    std::lock_guard<std::recursive_mutex> lock(m_csQueue);
+    m_queuedTap = std::move(queued);
+    m_takenTap = std::move(taken);
 }
 
 void CReportReceiver::FreeQueue() {
@@ -104,6 +113,9 @@ bool CReportReceiver::Queue(const HidReport& report) {
             m_ReportQueue.push_back(payload);
         } catch (const std::bad_alloc&) {
             allocated = false;
+        }
+        if (allocated && m_queuedTap) {
+            m_queuedTap(payload);
         }
     }
     lock.unlock();

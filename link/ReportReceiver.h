@@ -61,6 +61,10 @@ public:
     void QueueForTest(const ReportPayload& payload);
     // Test hook: the next `count` reports to be queued fail as if memory had run out.
     void FailAllocationsForTest(int count) { m_nFailAllocations.store(count); }
+    // Test hook: `queued` sees every payload as it is appended (receive thread), `taken` every payload
+    // as TakeHead hands it to the window (window thread); both run under m_csQueue.
+    using PayloadTap = std::function<void(const ReportPayload&)>;
+    void SetTapsForTest(PayloadTap queued, PayloadTap taken);
 
 private:
     void ReceiveThread();
@@ -73,4 +77,6 @@ private:
     std::deque<ReportPayload> m_ReportQueue;
     std::unique_ptr<std::thread> m_pReceiveThread;
     std::atomic<int> m_nFailAllocations{0};
+    PayloadTap m_queuedTap; // guarded by m_csQueue
+    PayloadTap m_takenTap;  // guarded by m_csQueue
 };

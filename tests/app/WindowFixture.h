@@ -49,6 +49,7 @@ protected:
         options.prompts = &prompts;
         options.tick = o.tickSource ? o.tickSource : o.manualTick ? &tick : nullptr;
         options.settingsPath = settingsPath;
+        options.journalPath = dir.File(QStringLiteral("Recovery.log"));
         options.commandTail = o.tail;
         options.keys = o.keys;
         dlg = std::make_unique<CVoltarisDlg>(options);

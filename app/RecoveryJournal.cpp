@@ -1,0 +1,91 @@
+#include "app/RecoveryJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+CRecoveryJournal::CRecoveryJournal(QString path) : m_path(std::move(path)) {}
+
+CRecoveryJournal::~CRecoveryJournal() {
+    m_stream.Close();
+}
+
+QString CRecoveryJournal::DefaultPath() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state)) {
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    }
+    return state + QStringLiteral("/Voltaris/Recovery.log");
+}
+
+bool CRecoveryJournal::Own() {
+    if (m_bOwned) {
+        return true;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+        // Only a lock whose process is gone is stale, however old it is: a measurement may run for weeks.
+        m_lock->setStaleLockTime(0);
+    }
+    m_bOwned = m_lock->tryLock(0);
+    return m_bOwned;
+}
+
+bool CRecoveryJournal::HasOrphan() {
+    return Own() && !IsActive() && QFileInfo::exists(m_path);
+}
+
+void CRecoveryJournal::DropPartialLine() {
+    if (!Own() || IsActive()) {
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return;
+    }
+    const qint64 size = file.size();
+    const qint64 tail = std::min<qint64>(size, static_cast<qint64>(kMaxLogLineBytes));
+    if (tail == 0 || !file.seek(size - tail)) {
+        return;
+    }
+    const QByteArray last = file.read(tail);
+    if (last.endsWith('\n')) {
+        return;
+    }
+    const qsizetype nl = last.lastIndexOf('\n');
+    file.resize(nl < 0 ? size - tail : size - tail + nl + 1);
+}
+
+LogFileResult CRecoveryJournal::Begin(const LogFileHeader& header, const CLogRecords& records) {
+    if (!Own()) {
+        return LogFileResult::Failure(
+            QStringLiteral("Another Voltaris keeps the recovery journal %1.").arg(m_path));
+    }
+    LogFileResult result = m_stream.Open(m_path, header);
+    for (size_t i = 0; result.ok && i < records.size(); ++i) {
+        result = m_stream.Append(records[i]);
+    }
+    if (!result.ok) {
+        Discard();
+    }
+    return result;
+}
+
+void CRecoveryJournal::Append(const LOGDATA& record) {
+    if (!m_stream.IsOpen()) {
+        return;
+    }
+    if (!m_stream.Append(record).ok) {
+        Discard();
+    }
+}
+
+void CRecoveryJournal::Discard() {
+    m_stream.Close();
+    if (m_bOwned) {
+        QFile::remove(m_path);
+    }
+}

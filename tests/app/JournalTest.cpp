@@ -1,0 +1,267 @@
+// The recovery journal: the file itself, the window's use of it (kept while measuring, removed by a
+// normal stop or exit, offered at the next start otherwise), and a window process killed mid-run.
+
+#include "app/RecoveryJournal.h"
+#include "link/ReceiveDispatch.h"
+#include "log/LogFileLoader.h"
+#include "log/LogItemFormat.h"
+#include "tests/app/WindowFixture.h"
+
+#include <QProcess>
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+LOGDATA Sample(int i) {
+    LOGDATA r{};
+    r.Year = 2026;
+    r.Month = 12;
+    r.Day = 12;
+    r.Hour = 10;
+    r.Minute = static_cast<uint16_t>(i / 60);
+    r.Second = static_cast<uint16_t>(i % 60);
+    r.Rsoc = static_cast<uint32_t>(90 - i);
+    r.Temp = 25.0 + i / 10.0;
+    r.Volt = static_cast<uint16_t>(4000 - i);
+    return r;
+}
+
+LogFileHeader Header() {
+    CIniSetting settings;
+    return MakeLogFileHeader(settings, false, QStringLiteral("QX81A"), QStringLiteral("Version 1.0.0.0"));
+}
+
+// The records of a log file as the loader reads them (normal mode).
+CLogRecords LoadRecords(const QString& path) {
+    CLogRecords records;
+    CLogFileLoader loader;
+    if (loader.Open(path).ok) {
+        loader.Load(records, 0, false);
+    }
+    return records;
+}
+
+QString Key(const LOGDATA& r) {
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(RecordDateText(r), RecordTimeText(r))
+        .arg(r.Rsoc)
+        .arg(r.Volt)
+        .arg(std::lround(r.Temp * 10));
+}
+
+const QString kQuestion = QStringLiteral("Recover the log of the interrupted measurement?");
+
+} // namespace
+
+TEST(RecoveryJournal, KeepsTheLogLineByLineAndRemovesItOnDiscard) {
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("state/Recovery.log")); // the folder is made on demand
+    CLogRecords before;
+    before.push_back(Sample(0));
+    before.push_back(Sample(1));
+    {
+        CRecoveryJournal journal(path);
+        EXPECT_FALSE(journal.HasOrphan());
+        ASSERT_TRUE(journal.Begin(Header(), before).ok);
+        journal.Append(Sample(2));
+        EXPECT_TRUE(journal.IsActive());
+        // Readable while it is still being written: every record so far is on disk.
+        const CLogRecords read = LoadRecords(path);
+        ASSERT_EQ(read.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Key(read[static_cast<size_t>(i)]), Key(Sample(i)));
+        }
+        journal.Discard();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(journal.HasOrphan());
+    }
+}
+
+TEST(RecoveryJournal, AJournalLeftBehindIsAnOrphanForTheNextOwnerOnly) {
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("Recovery.log"));
+    {
+        CRecoveryJournal first(path);
+        ASSERT_TRUE(first.Begin(Header(), CLogRecords()).ok);
+        first.Append(Sample(0));
+        // A second instance while the first one runs: not its journal to offer or to write.
+        CRecoveryJournal second(path);
+        EXPECT_FALSE(second.HasOrphan());
+        EXPECT_FALSE(second.Begin(Header(), CLogRecords()).ok);
+        second.Discard();
+        EXPECT_TRUE(QFile::exists(path));
+    } // the first ends without a normal stop
+    CRecoveryJournal next(path);
+    EXPECT_TRUE(next.HasOrphan());
+    EXPECT_EQ(LoadRecords(path).size(), 1u);
+}
+
+TEST(RecoveryJournal, APartialLastLineIsDroppedBeforeRecovery) {
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("Recovery.log"));
+    {
+        CRecoveryJournal journal(path);
+        CLogRecords records;
+        records.push_back(Sample(0));
+        ASSERT_TRUE(journal.Begin(Header(), records).ok);
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("2026/12/12,10:00:01,8"); // a line cut by the end of the process
+    }
+    CRecoveryJournal journal(path);
+    ASSERT_TRUE(journal.HasOrphan());
+    journal.DropPartialLine();
+    const CLogRecords read = LoadRecords(path);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(Key(read[0]), Key(Sample(0)));
+}
+
+class JournalWindowTest : public WindowFixture {
+protected:
+    QString JournalPath() const { return dir.File(QStringLiteral("Recovery.log")); }
+
+    // Measures until the log holds `records` records.
+    void MeasureRecords(size_t records) {
+        ASSERT_TRUE(WaitForDetection());
+        Click(1000);
+        ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= records; }, 30000));
+    }
+    // Leaves a journal as a killed window would: written by an owner that never discards it.
+    void LeaveJournal(int count) {
+        CRecoveryJournal journal(JournalPath());
+        CLogRecords records;
+        for (int i = 0; i < count; ++i) {
+            records.push_back(Sample(i));
+        }
+        ASSERT_TRUE(journal.Begin(Header(), records).ok);
+    }
+};
+
+TEST_F(JournalWindowTest, AMeasurementKeepsItsLogOnDiskUntilItStops) {
+    StartOptions o;
+    o.manualTick = true;
+    Start(o);
+    ASSERT_TRUE(WaitForDetection());
+    // Records already in the log before the start belong to the journal too.
+    dlg->AppendSample(Sample(0));
+    Click(1000);
+    for (int i = 0; i < 3; ++i) {
+        const size_t want = dlg->Records().size() + 1;
+        tick.Advance(2000);
+        ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= want; }));
+    }
+    const CLogRecords onDisk = LoadRecords(JournalPath());
+    ASSERT_EQ(onDisk.size(), dlg->Records().size());
+    for (size_t i = 0; i < onDisk.size(); ++i) {
+        EXPECT_EQ(Key(onDisk[i]), Key(dlg->Records()[i])) << i;
+    }
+
+    // Clearing the log while measuring starts the journal afresh.
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    Click(1006);
+    EXPECT_TRUE(QFile::exists(JournalPath()));
+    EXPECT_EQ(LoadRecords(JournalPath()).size(), 0u);
+
+    Click(1001);
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+}
+
+TEST_F(JournalWindowTest, EveryWayAMeasurementEndsNormallyRemovesTheJournal) {
+    Start();
+    MeasureRecords(1);
+    EXPECT_TRUE(QFile::exists(JournalPath()));
+    sim->SetMeasureIntervalMs(10);
+    sim->InjectCommErrors(kCommErrorsPerNotice); // the window stops with "Communication error"
+    ASSERT_TRUE(WaitFor([&] { return !dlg->IsMeasuring(); }));
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+
+    Click(1000);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(JournalPath()); }));
+    sim->Unplug(); // "Disconnect the USB device"
+    ASSERT_TRUE(WaitFor([&] { return !dlg->IsMeasuring(); }));
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+
+    // The receive thread's own notice of the vanished board is still queued here; it must not cut
+    // the connection that follows.
+    sim->PlugIn();
+    ASSERT_TRUE(WaitFor([&] { return dlg->IsDeviceOpen(); }));
+    MeasureRecords(dlg->Records().size() + 1);
+    dlg.reset(); // closing the window while measuring
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+    EXPECT_FALSE(QFile::exists(JournalPath() + QStringLiteral(".lock")));
+}
+
+TEST_F(JournalWindowTest, TheNextStartOffersTheLogLeftBehind) {
+    LeaveJournal(5);
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    Start();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].text, kQuestion);
+    EXPECT_EQ(prompts.Messages()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Question);
+    ASSERT_EQ(dlg->Records().size(), 5u);
+    EXPECT_EQ(Rows(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Key(dlg->Records()[static_cast<size_t>(i)]), Key(Sample(i)));
+    }
+    EXPECT_EQ(Cell(4, 0), QStringLiteral("2026/12/12"));
+    EXPECT_FALSE(QFile::exists(JournalPath())); // offered once
+}
+
+TEST_F(JournalWindowTest, DecliningTheRecoveryDropsTheJournal) {
+    LeaveJournal(3);
+    prompts.QueueAnswer(PromptAnswer::No);
+    Start();
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{kQuestion});
+    EXPECT_EQ(dlg->Records().size(), 0u);
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+    dlg.reset();
+    prompts.Clear();
+    Start(); // asked once only
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(JournalWindowTest, AKilledWindowLeavesEveryRecordButAtMostTheLastForTheNextStart) {
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QStringLiteral(VOLTARIS_JOURNAL_HOST),
+               {dir.File(QStringLiteral("Voltaris.ini")), JournalPath()});
+    ASSERT_TRUE(host.waitForStarted(10000));
+
+    QStringList printed;
+    QByteArray pending;
+    QElapsedTimer timer;
+    timer.start();
+    while (printed.size() < 12 && timer.elapsed() < 60000) {
+        host.waitForReadyRead(200);
+        pending += host.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(nl));
+            pending.remove(0, nl + 1);
+            if (line.startsWith(QStringLiteral("record "))) {
+                printed << line.section(QLatin1Char(' '), 2); // without the index
+            }
+        }
+        ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+    }
+    ASSERT_GE(printed.size(), 12) << host.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(10000));
+    EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFile::exists(JournalPath()));
+
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    Start();
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{kQuestion});
+    const CLogRecords& recovered = dlg->Records();
+    // Every record the killed window had shown; records it made after the last one read here may follow.
+    ASSERT_GE(recovered.size(), static_cast<size_t>(printed.size()));
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        EXPECT_EQ(Key(recovered[static_cast<size_t>(i)]), printed[i]) << i;
+    }
+}
