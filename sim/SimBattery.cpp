@@ -20,6 +20,15 @@ void PutItem(ReportPayload& p, int item, uint16_t value) { // item 1..29 at P(4 
 
 } // namespace
 
+uint32_t SimBlockNumber(const uint8_t* payload) {
+    return static_cast<uint32_t>(Word(payload + 34)) | (static_cast<uint32_t>(Word(payload + 36)) << 16);
+}
+
+void SetSimBlockNumber(uint8_t* payload, uint32_t number) {
+    PutWord(payload + 34, static_cast<uint16_t>(number & 0xFFFF));
+    PutWord(payload + 36, static_cast<uint16_t>(number >> 16));
+}
+
 CSimBattery::CSimBattery(uint32_t seed) : m_rng(seed) {}
 
 int CSimBattery::Noise(int amplitude) {
@@ -76,11 +85,10 @@ ReportPayload CSimBattery::NextBlock() {
     PutItem(p, 10, m_nCycles);
     PutItem(p, 11, m_bCharging ? 0x0001 : 0x0000); // status: bit 0 charging
     PutItem(p, 12, static_cast<uint16_t>(OpenCircuitMv(m_dSoc)));
-    PutItem(p, 13, 4200); // design full-charge voltage
-    PutItem(p, 14, 2500); // design empty voltage
-    PutItem(p, 15, static_cast<uint16_t>(m_nBlocks & 0xFFFF));
-    PutItem(p, 16, static_cast<uint16_t>(m_nBlocks >> 16));
-    PutItem(p, 17, 50); // internal resistance, mOhm
+    PutItem(p, 13, 4200);                   // design full-charge voltage
+    PutItem(p, 14, 2500);                   // design empty voltage
+    SetSimBlockNumber(p.data(), m_nBlocks); // items 15 and 16
+    PutItem(p, 17, 50);                     // internal resistance, mOhm
     PutItem(p, 18, static_cast<uint16_t>(currentUv));
     PutItem(p, 19, static_cast<uint16_t>(std::lround(remainingMah * 3.7))); // energy, mWh
     PutItem(p, 20, static_cast<uint16_t>(ite / 10));

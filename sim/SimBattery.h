@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <random>
 
+// Item words 15 and 16 (P34-P35, P36-P37) of every block carry its number, low half first, counted
+// from 1 over the battery's life (unplugging does not reset it), so tests can tell every block apart.
+uint32_t SimBlockNumber(const uint8_t* payload /* P0..P63 */);
+void SetSimBlockNumber(uint8_t* payload, uint32_t number);
+
 class CSimBattery {
 public:
     explicit CSimBattery(uint32_t seed);

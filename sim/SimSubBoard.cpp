@@ -275,6 +275,15 @@ void CSimSubBoard::InjectVerifyMismatch() {
     m_bCorruptNextWrite = true;
 }
 
+void CSimSubBoard::ClearFaults() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nCommErrorsPending = 0;
+    m_dRandomCommErrors = 0.0;
+    m_stepFaults.clear();
+    m_bCorruptNextWrite = false;
+    m_bSilent = false;
+}
+
 void CSimSubBoard::SetSilent(bool silent) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bSilent = silent;

@@ -107,6 +107,8 @@ public:
     void InjectVerifyMismatch();
     // No answers and no measurement blocks at all (writes are still taken and recorded).
     void SetSilent(bool silent);
+    // Drops every fault still armed above (pending errors, step faults, a pending mismatch, silence).
+    void ClearFaults();
     // kFloodIntervalMs gives 1000 blocks per second.
     void SetMeasureIntervalMs(uint32_t intervalMs);
     // An input report as if the board had sent it (also when silent): any code, e.g. a step answer
