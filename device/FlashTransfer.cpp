@@ -78,7 +78,6 @@ bool CFlashTransfer::HandleTransferAnswer(const HidReport& answer) {
     if (code < XFER_PREPARE || code > XFER_END) {
         return false;
     }
-    m_nTransferAnswers.fetch_add(1);
     if (code == XFER_PREPARE) {
         m_ctx.link.m_nWatchdogTicks = 0;
     }
@@ -114,6 +113,9 @@ bool CFlashTransfer::BuildNextStep(uint8_t code, CommandBlock& message) {
     }
     TransferDescriptor& d = block ? m_BlockDescriptor : m_FlashDescriptor;
     d.Advance();
+    if (block) {
+        m_nBlockSteps.fetch_add(1);
+    }
     if (d.Phase == 0) {
         // Acknowledged past the end: nothing is left to send, and no later acknowledgement may start
         // the sequence over.
@@ -317,8 +319,10 @@ int CFlashTransfer::WriteBlock(int marker, uint32_t baseAddress, const TransferB
     m_ctx.Pause(100);
     m_ctx.SendBlock(StepMessage(XFER_PREPARE));
 
-    uint32_t answersSeen = m_nTransferAnswers.load();
-    uint32_t lastAnswerAt = m_ctx.tick.Now();
+    // The bound runs from the last step the transfer took, not from the last answer of any kind: a
+    // board that keeps sending answers that lead nowhere must not hold the window here for ever.
+    uint32_t stepsSeen = m_nBlockSteps.load();
+    uint32_t lastStepAt = m_ctx.tick.Now();
     int result = -1;
     for (;;) {
         if (m_ctx.link.m_nPendingRequest.load() == kRequestNone) {
@@ -330,13 +334,13 @@ int CFlashTransfer::WriteBlock(int marker, uint32_t baseAddress, const TransferB
         if (m_ctx.link.m_nPendingRequest.load() == kRequestFailed || !m_ctx.SubBoardOpen()) {
             break;
         }
-        const uint32_t answers = m_nTransferAnswers.load();
+        const uint32_t steps = m_nBlockSteps.load();
         const uint32_t now = m_ctx.tick.Now();
-        if (answers != answersSeen) {
-            answersSeen = answers;
-            lastAnswerAt = now;
-        } else if (now - lastAnswerAt >= kNoAnswerLimitMs) {
-            break; // the sub board has gone silent
+        if (steps != stepsSeen) {
+            stepsSeen = steps;
+            lastStepAt = now;
+        } else if (now - lastStepAt >= kNoAnswerLimitMs) {
+            break; // the sub board has gone silent, or answers nothing that moves the transfer on
         }
     }
     m_ctx.link.m_nPendingRequest = kRequestNone;

@@ -8,7 +8,7 @@
 // itself. The window only sees the answers that end a transfer (verify failure, end, I2C error),
 // through CompleteFlashWrite, and a 250 ms watchdog that notices a silent sub board during a flash
 // write. A block write waits on the window thread, pumping events, until its end answer, a failure, or
-// two seconds without any answer.
+// two seconds in which the transfer took no step.
 //
 // The flash image, the transfer buffer and both descriptors are read by the receive thread, so they
 // are changed only under m_csTransfer, and a step answer is answered only while its transfer runs and
@@ -55,7 +55,7 @@ public:
     // Timer 1 (250 ms) while a flash write runs.
     void OnWatchdogTimer();
     // Writes m_TransferBuffer as one block at baseAddress; marker is kRequestUserId or kRequestInitial.
-    // 0 on success, -1 on failure (no sub board, demo mode, verify mismatch, I2C error, no answer
+    // 0 on success, -1 on failure (no sub board, demo mode, verify mismatch, I2C error, no step
     // for two seconds, the sub board gone, or another transfer running).
     int WriteTransferBlock(int marker, uint32_t baseAddress);
     // As above, after putting `block` into m_TransferBuffer once the checks have passed (a refused
@@ -94,7 +94,7 @@ private:
     bool m_bFlashActive = false; // the flash descriptor belongs to a running flash write
     bool m_bBlockActive = false; // the block descriptor belongs to a running block write
 
-    std::atomic<uint32_t> m_nTransferAnswers{0}; // every 0x08-0x0D report seen, for the block write's bound
+    std::atomic<uint32_t> m_nBlockSteps{0}; // steps the block transfer took, for the block write's bound
 
     // Window thread only.
     bool m_bFlashWriting = false;

@@ -414,6 +414,20 @@ TEST(BlockWrite, EveryFailureEndsWithMinusOne) {
         {"verify mismatch", [](CDeviceRig& r) { r.board.corruptVerify = true; }, nullptr},
         {"status 0", [](CDeviceRig& r) { r.board.statusFor[XFER_RANGE] = 0; }, nullptr},
         {"silent", [](CDeviceRig& r) { r.answerOnPump = false; }, nullptr},
+        {"answers that lead nowhere",
+         [](CDeviceRig& r) {
+             // Something comes in all the time, but nothing that moves the transfer on.
+             r.board.silentCodes = {XFER_PREPARE};
+             r.view.pump = [&r](int ms) {
+                 r.Deliver();
+                 HidReport stray{};
+                 P(stray, 0) = static_cast<uint8_t>(XFER_PREPARE + r.view.pumps % 6);
+                 P(stray, 1) = 0;
+                 EXPECT_FALSE(r.ops.HandleTransferAnswer(stray));
+                 r.tick.Advance(static_cast<uint32_t>(ms));
+             };
+         },
+         nullptr},
         {"I2C error",
          [](CDeviceRig& r) {
              r.board.silentCodes = {XFER_WRITE};
