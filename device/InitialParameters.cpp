@@ -91,7 +91,9 @@ InitialDataBlock BuildInitialDataBlock(const InitialParameterTable& table) {
 
 bool SaveInitialDataFile(const QString& path, const InitialDataBlock& block, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
+    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) {
             *error = file.errorString();
         }

@@ -21,7 +21,8 @@ inline QString WriteScratch(const char* name, const uint8_t* data, size_t size) 
     const QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+            static_cast<qint64>(size)) {
         std::abort(); // the fuzz run itself is broken, not the code under test
     }
     return path;
@@ -62,10 +63,11 @@ inline bool SameRecord(const LOGDATA& a, const LOGDATA& b) {
         std::memcpy(&u, &d, sizeof u);
         return u;
     };
-    return a.ListRow == b.ListRow && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
-           a.Minute == b.Minute && a.Second == b.Second && a.Rsoc == b.Rsoc && bits(a.Temp) == bits(b.Temp) &&
-           a.Volt == b.Volt && a.Ite == b.Ite && bits(a.Temp2) == bits(b.Temp2) && a.Acurrent == b.Acurrent &&
-           a.MaxCellVolt == b.MaxCellVolt && a.MinCellVolt == b.MinCellVolt && a.MinDcurrent == b.MinDcurrent &&
+    return a.ListRow == b.ListRow && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day &&
+           a.Hour == b.Hour && a.Minute == b.Minute && a.Second == b.Second && a.Rsoc == b.Rsoc &&
+           bits(a.Temp) == bits(b.Temp) && a.Volt == b.Volt && a.Ite == b.Ite &&
+           bits(a.Temp2) == bits(b.Temp2) && a.Acurrent == b.Acurrent && a.MaxCellVolt == b.MaxCellVolt &&
+           a.MinCellVolt == b.MinCellVolt && a.MinDcurrent == b.MinDcurrent &&
            std::memcmp(a.Item, b.Item, sizeof a.Item) == 0;
 }
 
@@ -73,7 +75,7 @@ inline bool SameRecord(const LOGDATA& a, const LOGDATA& b) {
 #define FUZZ_CHECK(condition)                                                                                \
     do {                                                                                                     \
         if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);              \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);               \
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (false)

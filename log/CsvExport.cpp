@@ -115,7 +115,9 @@ LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
     header += "\r\n";
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
+    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return LogFileResult::Failure(CannotCreateText(path, file.errorString()));
     }
     CChunkWriter out(file, kWriteChunk, kMaxCsvLineBytes);

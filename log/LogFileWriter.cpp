@@ -119,7 +119,9 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
         return LogFileResult::Failure(CannotWriteText(path, r.error));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
+    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return LogFileResult::Failure(CannotCreateText(path, file.errorString()));
     }
     CChunkWriter out(file, kWriteChunk, kMaxLogLineBytes);

@@ -175,7 +175,9 @@ bool CIniFile::Save(const QString& path) const {
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
+    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray bytes = Serialize();

@@ -1,0 +1,122 @@
+// Every file the user asks for is written beside its target and renamed over it only once all of it
+// was written: a write that fails part-way (a full disk, a quota) leaves an older file whole and no
+// stray file behind. The failure is made real with a file-size limit, which holds for root as well.
+
+#include "device/InitialParameters.h"
+#include "log/CsvExport.h"
+#include "log/LogFileWriter.h"
+#include "settings/IniSetting.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past it fails with EFBIG
+// (SIGXFSZ, which would end the process, is ignored meanwhile).
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CLogRecords SomeRecords(int count) {
+    CLogRecords records;
+    for (int i = 0; i < count; ++i) {
+        LOGDATA r{};
+        r.ListRow = i;
+        r.Year = 2026;
+        r.Month = 12;
+        r.Day = 12;
+        r.Rsoc = 50;
+        r.Temp = 25.5;
+        r.Volt = 3800;
+        records.push_back(r);
+    }
+    return records;
+}
+
+struct Writer {
+    const char* name;
+    std::function<bool(const QString&)> write; // true when the writer reports success
+};
+
+} // namespace
+
+TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
+    const CLogRecords records = SomeRecords(2000);
+    CIniSetting settings;
+    const Writer writers[] = {
+        {"log file",
+         [&](const QString& path) {
+             const LogFileHeader h =
+                 MakeLogFileHeader(settings, true, QStringLiteral("QX81A"), QStringLiteral("Version 1"));
+             return WriteLogFile(path, records, h).ok;
+         }},
+        {"CSV file",
+         [&](const QString& path) {
+             return SaveCsvFile(path, records, settings.LogItem, CCsvColumnChecks()).ok;
+         }},
+        {"initial data file",
+         [&](const QString& path) {
+             QString error;
+             return SaveInitialDataFile(path, BuildInitialDataBlock(InitialParameterTable{}), &error);
+         }},
+        {"settings file", [&](const QString& path) { return settings.Save(path); }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        CTestDir dir;
+        const QString path = dir.File(QStringLiteral("target"));
+        // The size of the whole file, written once without a limit.
+        ASSERT_TRUE(w.write(dir.File(QStringLiteral("sample"))));
+        const rlim_t size = static_cast<rlim_t>(QFile(dir.File(QStringLiteral("sample"))).size());
+        QFile::remove(dir.File(QStringLiteral("sample")));
+        ASSERT_GT(size, 8u);
+
+        // The disk fills in the middle of the file, and with the last few bytes only.
+        for (const rlim_t room : {size / 2, size - 3}) {
+            SCOPED_TRACE(testing::Message() << room << " of " << size << " bytes fit");
+            const QByteArray older = "the older file\r\n";
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(older);
+            }
+            {
+                CFileSizeLimit limit(room);
+                EXPECT_FALSE(w.write(path));
+            }
+            EXPECT_EQ(ReadAll(path), older);
+            EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("target")});
+        }
+    }
+}
