@@ -76,27 +76,29 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
 
     CreateDeviceOperations();
 
+    // The receive thread reaches the window through queued signals: the receiving ends are built
+    // here on the window thread, so nothing the thread allocates is handed over besides Qt's own event.
+    connect(this, &CVoltarisDlg::subBoardDataPosted, this, &CVoltarisDlg::OnSubBoardData, Qt::QueuedConnection);
+    connect(
+        this, &CVoltarisDlg::removalRequestPosted, this,
+        [this](unsigned connection) {
+            // Meant for the connection whose thread saw the device vanish: by the time the window
+            // gets to it, that connection may have ended and the board come back as a new one.
+            if (connection == m_nConnection.load()) {
+                OnDeviceChange(DeviceEvent::RemovalRequest);
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &CVoltarisDlg::allocationErrorPosted, this,
+        [this] { Prompts().Message(QStringLiteral("Memory Allocation Error!"), QString(), PromptIcon::Error); },
+        Qt::QueuedConnection);
+
     CReportReceiver::Hooks hooks;
     hooks.postSubBoardData = [this] { PostSubBoardData(); };
     hooks.handleTransferAnswer = [this](const HidReport& report) { return m_pDevice->HandleTransferAnswer(report); };
-    hooks.postRemovalRequest = [this] {
-        // The request belongs to the connection whose thread saw the device vanish; by the time it
-        // is handled that connection may be gone and a new one open, which it must not close.
-        const unsigned connection = m_nConnection.load();
-        QMetaObject::invokeMethod(
-            this,
-            [this, connection] {
-                if (connection == m_nConnection.load()) {
-                    OnDeviceChange(DeviceEvent::RemovalRequest);
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    hooks.postAllocationError = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Prompts().Message(QStringLiteral("Memory Allocation Error!"), QString(), PromptIcon::Error); },
-            Qt::QueuedConnection);
-    };
+    hooks.postRemovalRequest = [this] { emit removalRequestPosted(m_nConnection.load()); };
+    hooks.postAllocationError = [this] { emit allocationErrorPosted(); };
     m_pReceiver = std::make_unique<CReportReceiver>(m_device, *m_pTick, m_state, std::move(hooks));
 
     m_timer1.setInterval(250);
@@ -110,7 +112,7 @@ CVoltarisDlg::~CVoltarisDlg() { OnDestroy(); }
 
 void CVoltarisDlg::PostSubBoardData() {
     // WM_SUBBOARD_DATA: one queued call per report; dropped by Qt if the window is gone.
-    QMetaObject::invokeMethod(this, [this] { OnSubBoardData(); }, Qt::QueuedConnection);
+    emit subBoardDataPosted();
 }
 
 bool CVoltarisDlg::OnInitDialog() {

@@ -204,6 +204,11 @@ public:
 signals:
     // Emitted after each record has been appended and shown (tests and the recovery journal follow it).
     void recordAppended();
+    // Emitted by the receive thread; queued to the window thread (WM_SUBBOARD_DATA, the removal
+    // request of the connection with that number, "Memory Allocation Error!").
+    void subBoardDataPosted();
+    void removalRequestPosted(unsigned connection);
+    void allocationErrorPosted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

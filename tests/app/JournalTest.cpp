@@ -7,10 +7,13 @@
 #include "log/LogItemFormat.h"
 #include "tests/app/WindowFixture.h"
 
-#include <QProcess>
 
 #include <cmath>
 #include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,77 @@ QString Key(const LOGDATA& r) {
 }
 
 const QString kQuestion = QStringLiteral("Recover the log of the interrupted measurement?");
+
+// A program started with a plain fork and exec (ThreadSanitizer follows those, unlike the vfork-style
+// start QProcess uses), its standard output read through a pipe.
+class CHostProcess {
+public:
+    ~CHostProcess() {
+        if (m_pid > 0) {
+            Kill();
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool Start(const QStringList& args) {
+        std::vector<QByteArray> store;
+        for (const QString& a : args) {
+            store.push_back(a.toLocal8Bit());
+        }
+        std::vector<char*> argv;
+        for (QByteArray& a : store) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return false;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        m_fd = fds[0];
+        return m_pid > 0;
+    }
+    // The complete lines that came within `ms`; false once the output has ended.
+    bool ReadLines(QStringList& lines, int ms) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            m_pending.append(buffer, n);
+        }
+        qsizetype nl;
+        while ((nl = m_pending.indexOf('\n')) >= 0) {
+            lines << QString::fromUtf8(m_pending.left(nl));
+            m_pending.remove(0, nl + 1);
+        }
+        return true;
+    }
+    // Kills the process and returns the signal that ended it (0 when it had exited by itself).
+    int Kill() {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    QByteArray m_pending;
+};
 
 } // namespace
 
@@ -226,33 +300,23 @@ TEST_F(JournalWindowTest, DecliningTheRecoveryDropsTheJournal) {
 }
 
 TEST_F(JournalWindowTest, AKilledWindowLeavesEveryRecordButAtMostTheLastForTheNextStart) {
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QStringLiteral(VOLTARIS_JOURNAL_HOST),
-               {dir.File(QStringLiteral("Voltaris.ini")), JournalPath()});
-    ASSERT_TRUE(host.waitForStarted(10000));
-
+    CHostProcess host;
+    ASSERT_TRUE(host.Start(
+        {QStringLiteral(VOLTARIS_JOURNAL_HOST), dir.File(QStringLiteral("Voltaris.ini")), JournalPath()}));
     QStringList printed;
-    QByteArray pending;
     QElapsedTimer timer;
     timer.start();
     while (printed.size() < 12 && timer.elapsed() < 60000) {
-        host.waitForReadyRead(200);
-        pending += host.readAllStandardOutput();
-        qsizetype nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(nl));
-            pending.remove(0, nl + 1);
+        QStringList lines;
+        ASSERT_TRUE(host.ReadLines(lines, 200)) << "the window process ended by itself";
+        for (const QString& line : lines) {
             if (line.startsWith(QStringLiteral("record "))) {
                 printed << line.section(QLatin1Char(' '), 2); // without the index
             }
         }
-        ASSERT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
     }
-    ASSERT_GE(printed.size(), 12) << host.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
-    ASSERT_TRUE(host.waitForFinished(10000));
-    EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+    ASSERT_GE(printed.size(), 12);
+    EXPECT_EQ(host.Kill(), SIGKILL);
     ASSERT_TRUE(QFile::exists(JournalPath()));
 
     prompts.QueueAnswer(PromptAnswer::Yes);
