@@ -7,7 +7,6 @@
 #include "log/LogItemFormat.h"
 #include "tests/app/WindowFixture.h"
 
-
 #include <cmath>
 #include <csignal>
 #include <poll.h>

@@ -98,7 +98,6 @@ protected:
         options.transport = sim.get();
         options.deviceEvents = sim.get();
         options.prompts = prompts.get();
-        options.tick = &fastTick;
         options.settingsPath = ini;
         options.journalPath = dir.File(QStringLiteral("Recovery.log"));
         dlg = std::make_unique<CVoltarisDlg>(options);
@@ -145,7 +144,11 @@ protected:
 
     // Runs `action` after `ms` milliseconds of event processing, wherever the window is then.
     void Later(int ms, std::function<void()> action) {
-        QTimer::singleShot(ms, context.get(), std::move(action));
+        ++pendingLater;
+        QTimer::singleShot(ms, context.get(), [this, action = std::move(action)] {
+            --pendingLater;
+            action();
+        });
     }
 
     // A report the board did not mean to send, or did not send in that state.
@@ -295,6 +298,7 @@ protected:
 
     // Ends every fault, brings the board back and lets whatever runs come to its end.
     void Quiesce() {
+        ASSERT_TRUE(WaitFor([&] { return pendingLater == 0; }, 10000)) << "seed " << seed;
         sim->ClearFaults();
         sim->SetMeasureIntervalMs(50);
         if (!sim->IsPluggedIn()) {
@@ -350,23 +354,13 @@ protected:
             .toStdString();
     }
 
-    // Ten times the clock, so that the one-second period gives several records a second.
-    class CFastTick final : public ITickSource {
-    public:
-        CFastTick() { m_clock.start(); }
-        uint32_t Now() override { return static_cast<uint32_t>(m_clock.elapsed() * 10 + 1000); }
-
-    private:
-        QElapsedTimer m_clock;
-    };
-
     uint32_t seed = 0;
     int seconds = 0;
     std::mt19937 rng;
     std::unique_ptr<CSoakPrompts> prompts;
-    CFastTick fastTick;
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
     uint32_t oddBlocks = 0;
+    int pendingLater = 0; // faults and repairs still to come
     int flashWrites = 0;
     int blockWrites = 0;
     int blockWritesDone = 0;
