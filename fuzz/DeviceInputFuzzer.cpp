@@ -13,9 +13,11 @@
 #include "link/HidDevice.h"
 #include "link/HidEnumeration.h"
 #include "link/ReceiveDispatch.h"
+#include "link/ReportReceiver.h"
 #include "link/SubBoardId.h"
 #include "measure/IcModel.h"
 #include "measure/MeasurementRecord.h"
+#include "measure/ReportProcessor.h"
 #include "settings/IniSetting.h"
 
 #include <cstdio>
@@ -42,7 +44,7 @@ public:
         return {d.begin(), d.end()};
     }
     long Write(int, const uint8_t*, size_t size) override { return static_cast<long>(size); }
-    int Read(int, uint8_t* buffer, size_t size, int) override {
+    int Read(int, uint8_t* buffer, size_t size, int, int) override {
         if (m_in.Empty()) {
             return ISubBoardTransport::kReadGone;
         }
@@ -129,7 +131,9 @@ public:
     CHarness(const uint8_t* data, size_t size)
         : in(data, size), device(std::make_unique<CFuzzPort>(in)), view(*this),
           ops(CDeviceOperations::Setup{board, link, prompts, view, setting, tick, false, (size & 1) != 0,
-                                       [](int) {}}) {}
+                                       [](int) {}}),
+          receiver(board, tick, link, {}), host(*this),
+          processor(receiver, link, host, icModel, detectPending) {}
 
     // The receive thread's pass: one read, and the report queued if the window must see it.
     void ReadOne() {
@@ -152,40 +156,39 @@ public:
         }
     }
 
-    // The window's drain of the queue.
+    // The window's drain of the queue, by the report processing the window and the command line share.
     void Drain() {
         while (!queueOfReports.empty()) {
             const ReportPayload e = queueOfReports.front();
             queueOfReports.pop_front();
-            const uint8_t code = e[0];
-            const bool measuring = link.m_bMeasuring.load() == 1;
-            if (measuring || code == ANS_COMM_ACK || code == 0x04 || code == ANS_WORD) {
-                switch (code) {
-                case ANS_MEASURE: {
-                    const LOGDATA r = MakeMeasurementRecord(e.data(), rows++, LocalDateTime{});
-                    MakePanelTexts(r.Rsoc, r.Temp, r.Temp2, view.model == IC_QX81C);
-                    BatteryBitmapFor(static_cast<uint8_t>(r.Rsoc));
-                    break;
-                }
-                case ANS_COMM_ERROR:
-                    link.m_bMeasuring.store(0);
-                    link.m_nPendingRequest.store(kRequestNone);
-                    break;
-                case ANS_WORD:
-                    if (e[1] == kRegisterModel) {
-                        view.model = ModelFromRegister(Word(&e[2]));
-                        DetectedModelPaneText(view.model);
-                        ops.CheckProfileId();
-                    }
-                    ops.HandleWordAnswer(e[1], Word(&e[2]));
-                    break;
-                default:
-                    break;
-                }
-            }
-            ops.CompleteFlashWrite(e);
+            processor.ProcessReport(e);
         }
     }
+
+    // What the window does with each processed answer.
+    class CHost final : public IReportHost {
+    public:
+        explicit CHost(CHarness& h) : m_h(h) {}
+        void SendCommand(const HidReport& command) override { m_h.ops.Context().Send(command); }
+        int32_t LogRowCount() const override { return m_h.rows; }
+        void OnMeasurementRecord(const LOGDATA& r) override {
+            FUZZ_CHECK(r.ListRow == m_h.rows);
+            ++m_h.rows;
+            MakePanelTexts(r.Rsoc, r.Temp, r.Temp2, m_h.view.model == IC_QX81C);
+            BatteryBitmapFor(static_cast<uint8_t>(r.Rsoc));
+        }
+        void OnCommunicationError() override { FUZZ_CHECK(m_h.link.m_bMeasuring.load() == 0); }
+        void OnIcModelDetected(IcModel model) override {
+            m_h.view.model = model;
+            DetectedModelPaneText(model);
+            m_h.ops.CheckProfileId();
+        }
+        void HandleWordAnswer(uint16_t reg, uint16_t value) override { m_h.ops.HandleWordAnswer(reg, value); }
+        void CompleteFlashWrite(const ReportPayload& answer) override { m_h.ops.CompleteFlashWrite(answer); }
+
+    private:
+        CHarness& m_h;
+    };
 
     void Step(bool nested) {
         switch (in.Byte() % (nested ? 3 : 10)) {
@@ -246,6 +249,11 @@ public:
     CIniSetting setting;
     CManualTick tick{5000};
     CDeviceOperations ops;
+    CReportReceiver receiver; // its thread never runs: the harness reads and queues itself
+    CHost host;
+    IcModel icModel = IC_NONE;
+    int detectPending = 1;
+    CReportProcessor processor;
     ReceiveState state;
     std::deque<ReportPayload> queueOfReports;
     int32_t rows = 0;
