@@ -68,7 +68,11 @@ bool CFlashFileLoader::CheckProfileId() {
         return false;
     }
     m_ctx.view.SetStatusPane0(check.paneText);
-    if (check.enabled) {
+    // A detection answer can come while a measurement or a flash write holds the controls; their own
+    // end enables Flash write again. Enabling it now would let a flash write start in the middle of a
+    // measurement, and its end would then restore the controls of a stopped window while measuring.
+    const bool busy = m_ctx.link.m_bMeasuring.load() == 1 || m_transfer.IsFlashWriting();
+    if (check.enabled && !busy) {
         m_ctx.view.EnableControl(kIdFlashWrite, true);
         m_ctx.view.EnableControl(kIdChangeId, true);
     }

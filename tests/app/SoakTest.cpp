@@ -321,6 +321,7 @@ protected:
         for (int id : {1000, 1009, 1034, 1035, 1040, 1006, 1007}) {
             EXPECT_TRUE(Enabled(id)) << id;
         }
+        EXPECT_FALSE(dlg->IsMeasuring());
         EXPECT_FALSE(Enabled(1001));
         EXPECT_TRUE(dlg->MenuAction(IDM_LOADLOG)->isEnabled());
         EXPECT_TRUE(dlg->MenuAction(IDM_USERID)->isEnabled());

@@ -191,6 +191,30 @@ TEST_F(FlashFileLoaderTest, MatchingAndMismatchingModels) {
     EXPECT_TRUE(rig.prompts.Messages().empty());
 }
 
+TEST_F(FlashFileLoaderTest, ADetectionDuringAMeasurementOrAFlashWriteLeavesFlashWriteDisabled) {
+    const std::vector<uint8_t> image = MakeImage(62, kProfileQX81A, 0x0042, 0x11112222);
+    rig.view.model = IC_QX81A;
+    Open(Write(QStringLiteral("a.txt"), Lines(ImageToHex(image), 256, "\r\n")));
+    ASSERT_TRUE(FlashWriteEnabled());
+
+    rig.link.m_bMeasuring = 1; // "Start measure" disabled Flash write
+    rig.view.EnableControl(kIdFlashWrite, false);
+    rig.view.EnableControl(kIdChangeId, false);
+    EXPECT_TRUE(rig.ops.CheckProfileId()); // the profile still matches the model...
+    EXPECT_EQ(rig.view.pane0, QStringLiteral("ID Match!!  Flash Write Enabled."));
+    EXPECT_FALSE(rig.view.IsEnabled(kIdFlashWrite)); // ...but the measurement keeps the button
+    EXPECT_FALSE(rig.view.IsEnabled(kIdChangeId));
+
+    rig.link.m_bMeasuring = 0;
+    rig.board.silentCodes = {XFER_PREPARE};
+    rig.view.texts[kIdFlashId] = QStringLiteral("11112222");
+    rig.ops.OnFlashWrite();
+    ASSERT_TRUE(rig.ops.IsFlashWriting());
+    rig.ops.CheckProfileId();
+    EXPECT_FALSE(rig.view.IsEnabled(kIdFlashWrite));
+    EXPECT_FALSE(rig.view.IsEnabled(kIdChangeId));
+}
+
 TEST_F(FlashFileLoaderTest, FailuresKeepOrReplaceWhatTheySay) {
     const std::vector<uint8_t> good = MakeImage(62, kProfileQX81A, 7, 0x11112222);
     rig.view.model = IC_QX81A;
