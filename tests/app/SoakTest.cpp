@@ -9,8 +9,9 @@
 // per measurement block the window took from the queue while measuring: none lost, none doubled,
 // in order, with every block the receive thread queued taken in queue order.
 //
-// The run lasts VOLTARIS_SOAK_SECONDS (default 60) and the actions follow VOLTARIS_SOAK_SEED (default:
-// from the clock); the seed is printed first and with every failure.
+// The run lasts VOLTARIS_SOAK_SECONDS (default 60) and the actions follow VOLTARIS_SOAK_SEED: a number,
+// or "random" for a fresh one; without it a fixed seed, so that every CI run tries the same actions.
+// The seed is printed first and with every failure.
 
 #include "tests/app/WindowFixture.h"
 
@@ -74,10 +75,12 @@ protected:
     // Every action must return within this; the longest legitimate one is a block write that waits
     // two seconds for a silent board, plus message boxes.
     static constexpr int kActionBoundMs = 20000;
+    static constexpr int kDefaultSeed = 1045905998; // the run that found the detection during a measurement
 
     void SetUp() override {
-        seed = static_cast<uint32_t>(
-            EnvInt("VOLTARIS_SOAK_SEED", static_cast<int>(std::random_device{}() & 0x7FFFFFFF)));
+        seed = qgetenv("VOLTARIS_SOAK_SEED") == "random"
+                   ? std::random_device{}() & 0x7FFFFFFF
+                   : static_cast<uint32_t>(EnvInt("VOLTARIS_SOAK_SEED", kDefaultSeed));
         seconds = EnvInt("VOLTARIS_SOAK_SECONDS", 60);
         std::printf("soak: seed %u, %d s (VOLTARIS_SOAK_SEED=%u repeats the actions)\n", seed, seconds, seed);
         std::fflush(stdout);
