@@ -113,9 +113,7 @@ bool CFlashTransfer::BuildNextStep(uint8_t code, CommandBlock& message) {
     }
     TransferDescriptor& d = block ? m_BlockDescriptor : m_FlashDescriptor;
     d.Advance();
-    if (block) {
-        m_nBlockSteps.fetch_add(1);
-    }
+    (block ? m_nBlockSteps : m_nFlashSteps).fetch_add(1);
     if (d.Phase == 0) {
         // Acknowledged past the end: nothing is left to send, and no later acknowledgement may start
         // the sequence over.
@@ -226,6 +224,8 @@ void CFlashTransfer::OnFlashWrite() {
     m_ctx.Pause(100);
     m_ctx.SendBlock(StepMessage(XFER_PREPARE));
     m_ctx.link.m_nWatchdogTicks = 0;
+    m_nStepsAtLastTick = m_nFlashSteps.load();
+    m_nStalledTicks = 0;
     m_ctx.view.StartWatchdogTimer(250);
 }
 
@@ -277,7 +277,10 @@ void CFlashTransfer::OnWatchdogTimer() {
         m_ctx.view.StopWatchdogTimer(); // a tick that was already on its way
         return;
     }
-    if (m_ctx.link.m_nWatchdogTicks.fetch_add(1) + 1 <= 4) {
+    const uint32_t steps = m_nFlashSteps.load();
+    m_nStalledTicks = steps == m_nStepsAtLastTick ? m_nStalledTicks + 1 : 0;
+    m_nStepsAtLastTick = steps;
+    if (m_ctx.link.m_nWatchdogTicks.fetch_add(1) + 1 <= 4 && m_nStalledTicks <= kFlashStallTicks) {
         return;
     }
     EndFlashWrite();

@@ -95,9 +95,17 @@ private:
     bool m_bBlockActive = false; // the block descriptor belongs to a running block write
 
     std::atomic<uint32_t> m_nBlockSteps{0}; // steps the block transfer took, for the block write's bound
+    std::atomic<uint32_t> m_nFlashSteps{0}; // steps the flash write took, for its stall bound
 
     // Window thread only.
     bool m_bFlashWriting = false;
     bool m_bBlockWriting = false;
     bool m_bBlockEnded = false; // the running block write got its end answer
+    uint32_t m_nStepsAtLastTick = 0; // m_nFlashSteps at the previous watchdog tick
+    int m_nStalledTicks = 0;         // watchdog ticks in a row without a step taken
 };
+
+// A flash write whose sub board keeps answering "not done" to the prepare step resets the idle
+// watchdog with every answer and would never end; it is aborted after this many ticks (30 s)
+// without a single step taken.
+inline constexpr int kFlashStallTicks = 120;

@@ -228,6 +228,23 @@ TEST_F(FlashWriteTest, WatchdogAbortsOnTheFifthTick) {
     EXPECT_TRUE(rig.ops.IsFlashWriting());
 }
 
+TEST_F(FlashWriteTest, EndlessNotDoneAnswersToThePrepareStepEndAfterThirtySeconds) {
+    Load(62);
+    rig.board.silentCodes = {XFER_PREPARE};
+    rig.ops.OnFlashWrite();
+    // Each "not done" answer keeps the idle watchdog quiet, but no step is ever taken.
+    for (int tick = 1; tick <= kFlashStallTicks; ++tick) {
+        rig.ops.HandleTransferAnswer(Answer(XFER_PREPARE, 0));
+        rig.ops.OnWatchdogTimer();
+        ASSERT_TRUE(rig.ops.IsFlashWriting()) << tick;
+    }
+    rig.ops.HandleTransferAnswer(Answer(XFER_PREPARE, 0));
+    rig.ops.OnWatchdogTimer();
+    EXPECT_FALSE(rig.ops.IsFlashWriting());
+    EXPECT_EQ(rig.view.resultText, QStringLiteral("Flash write aborted."));
+    EXPECT_EQ(rig.prompts.MessageTexts(), QStringList{QStringLiteral("Flash Write Communication Error!")});
+}
+
 TEST_F(FlashWriteTest, VerifyMismatchEndsOnceWithoutTheWatchdog) {
     Load(62);
     rig.board.corruptVerify = true;
