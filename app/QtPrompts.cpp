@@ -21,17 +21,17 @@ QMessageBox::Icon ToQt(PromptIcon icon) {
     }
 }
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
-    QFileDialog dialog(parent, spec.title);
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save) {
+    QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilterFromMfc(spec.filter));
-    QString suffix = spec.defaultSuffix;
+    dialog.setNameFilter(QtFilterFromMfc(request.filter));
+    QString suffix = request.defaultSuffix;
     if (suffix.startsWith(QLatin1Char('.'))) {
         suffix.remove(0, 1);
     }
     dialog.setDefaultSuffix(suffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
@@ -88,14 +88,18 @@ PromptAnswer CQtPrompts::Message(const QString& text, const QString& caption, Pr
     }
 }
 
-std::optional<QString> CQtPrompts::OpenFileName(const FileDialogSpec& spec) {
-    return RunFileDialog(DialogParent(), spec, false);
+std::optional<QString> CQtPrompts::OpenFileName(const FileDialogSpec& request) {
+    return RunFileDialog(DialogParent(), request, false);
 }
 
-std::optional<QString> CQtPrompts::SaveFileName(const FileDialogSpec& spec) {
-    return RunFileDialog(DialogParent(), spec, true);
+std::optional<QString> CQtPrompts::SaveFileName(const FileDialogSpec& request) {
+    return RunFileDialog(DialogParent(), request, true);
 }
 
-void CQtPrompts::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CQtPrompts::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void CQtPrompts::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+void CQtPrompts::EndWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}

@@ -12,8 +12,8 @@ public:
 
     PromptAnswer Message(const QString& text, const QString& caption, PromptIcon icon,
                          PromptButtons buttons) override;
-    std::optional<QString> OpenFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> SaveFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> OpenFileName(const FileDialogSpec& request) override;
+    std::optional<QString> SaveFileName(const FileDialogSpec& request) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

@@ -64,7 +64,8 @@ bool CResizeHelper::AddControl(QWidget* control, uint32_t flags, const ResizeMar
             return false;
         }
         const QRect rc = control->geometry();
-        m = {rc.x(), rc.y(), parent->width() - (rc.x() + rc.width()), parent->height() - (rc.y() + rc.height())};
+        m = {rc.x(), rc.y(), parent->width() - (rc.x() + rc.width()),
+             parent->height() - (rc.y() + rc.height())};
     }
     if (existing != m_specs.end()) {
         existing->rcMargin = m;
@@ -83,14 +84,14 @@ bool CResizeHelper::ArrangeControls(QWidget* parent) {
     const bool updates = parent->updatesEnabled();
     parent->setUpdatesEnabled(false);
     bool ok = true;
-    for (const ResizeSpec& spec : m_specs) {
-        QWidget* control = spec.hwnd.data();
+    for (const ResizeSpec& rule : m_specs) {
+        QWidget* control = rule.hwnd.data();
         if (!control) {
             ok = false; // a control that is gone cannot be moved: stop, as a failed batch would
             break;
         }
-        control->setGeometry(ArrangeRect(control->geometry(), spec.rcMargin, spec.nFlags, parent->width(),
-                                         parent->height()));
+        control->setGeometry(
+            ArrangeRect(control->geometry(), rule.rcMargin, rule.nFlags, parent->width(), parent->height()));
     }
     parent->setUpdatesEnabled(updates);
     return ok;

@@ -110,11 +110,11 @@ void CVoltarisDlg::OnClearLog() {
 }
 
 void CVoltarisDlg::StoreLog() {
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("TEXT Files (*.txt)|*.txt||");
-    spec.defaultSuffix = QStringLiteral("txt");
-    spec.confirmOverwrite = true;
-    const std::optional<QString> path = Prompts().SaveFileName(spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("TEXT Files (*.txt)|*.txt||");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    const std::optional<QString> path = Prompts().SaveFileName(request);
     if (!path) {
         return;
     }
@@ -140,11 +140,11 @@ void CVoltarisDlg::OnLoadLogFile() {
     if (IsLoadingLog()) {
         return;
     }
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("Voltaris Log File (*.txt)|*.txt|All Files (*.*)|*.*||");
-    spec.defaultSuffix = QStringLiteral(".txt");
-    spec.mustExist = true;
-    const std::optional<QString> path = Prompts().OpenFileName(spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("Voltaris Log File (*.txt)|*.txt|All Files (*.*)|*.*||");
+    request.defaultSuffix = QStringLiteral(".txt");
+    request.mustExist = true;
+    const std::optional<QString> path = Prompts().OpenFileName(request);
     if (!path) {
         return;
     }

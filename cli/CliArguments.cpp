@@ -48,7 +48,7 @@ QString CliArguments::Value(const char* option) const {
 
 CliArguments ParseCliArguments(const QStringList& args) {
     CliArguments a;
-    const CliCommandSpec* spec = nullptr;
+    const CliCommandSpec* commandSpec = nullptr;
     bool optionsEnded = false;
     auto fail = [&a](const QString& error) {
         if (a.error.isEmpty()) {
@@ -60,9 +60,9 @@ CliArguments ParseCliArguments(const QStringList& args) {
         const QString& arg = args[i];
         const bool isOption = !optionsEnded && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-");
         if (!isOption) {
-            if (!spec) {
-                spec = FindCliCommand(arg);
-                if (!spec) {
+            if (!commandSpec) {
+                commandSpec = FindCliCommand(arg);
+                if (!commandSpec) {
                     fail(QStringLiteral("unknown command: %1 (see voltaris-cli --help)").arg(arg));
                     break;
                 }
@@ -138,16 +138,16 @@ CliArguments ParseCliArguments(const QStringList& args) {
             }
         } else {
             const CliOptionSpec* option = nullptr;
-            if (spec) {
-                for (const CliOptionSpec& o : spec->options) {
+            if (commandSpec) {
+                for (const CliOptionSpec& o : commandSpec->options) {
                     if (name == QLatin1String(o.name)) {
                         option = &o;
                     }
                 }
             }
             if (!option) {
-                fail(spec ? QStringLiteral("unknown option for %1: --%2").arg(a.command, name)
-                          : QStringLiteral("unknown option: --%1").arg(name));
+                fail(commandSpec ? QStringLiteral("unknown option for %1: --%2").arg(a.command, name)
+                                 : QStringLiteral("unknown option: --%1").arg(name));
             } else if (option->takesValue) {
                 if (const auto v = takeValue()) {
                     a.options[name] = *v;
@@ -159,10 +159,11 @@ CliArguments ParseCliArguments(const QStringList& args) {
     }
 
     if (a.error.isEmpty() && !a.help && !a.version) {
-        if (!spec) {
+        if (!commandSpec) {
             fail(QStringLiteral("no command given (see voltaris-cli --help)"));
-        } else if (a.operands.size() < spec->minOperands || a.operands.size() > spec->maxOperands) {
-            fail(spec->minOperands == spec->maxOperands && spec->minOperands == 0
+        } else if (a.operands.size() < commandSpec->minOperands ||
+                   a.operands.size() > commandSpec->maxOperands) {
+            fail(commandSpec->minOperands == commandSpec->maxOperands && commandSpec->minOperands == 0
                      ? QStringLiteral("%1 takes no arguments: %2")
                            .arg(a.command, a.operands.join(QLatin1Char(' ')))
                      : QStringLiteral("wrong number of arguments for %1 (see voltaris-cli %1 --help)")

@@ -31,14 +31,15 @@ int ColumnByName(const QString& name, const std::array<tagLOGITEM, kLogItemCount
 
 } // namespace
 
-std::optional<CCsvColumnChecks>
-ParseCsvColumns(const QString& spec, const std::array<tagLOGITEM, kLogItemCount>& items, QString* error) {
+std::optional<CCsvColumnChecks> ParseCsvColumns(const QString& columnList,
+                                                const std::array<tagLOGITEM, kLogItemCount>& items,
+                                                QString* error) {
     CCsvColumnChecks checks;
     for (int i = 0; i < kCsvCheckCount; ++i) {
         checks.SetTicked(i, false);
     }
     bool any = false;
-    for (const QString& raw : spec.split(QLatin1Char(','))) {
+    for (const QString& raw : columnList.split(QLatin1Char(','))) {
         const QString part = raw.trimmed();
         if (part.isEmpty()) {
             continue;

@@ -15,5 +15,6 @@
 #include <array>
 #include <optional>
 
-std::optional<CCsvColumnChecks>
-ParseCsvColumns(const QString& spec, const std::array<tagLOGITEM, kLogItemCount>& items, QString* error);
+std::optional<CCsvColumnChecks> ParseCsvColumns(const QString& columnList,
+                                                const std::array<tagLOGITEM, kLogItemCount>& items,
+                                                QString* error);

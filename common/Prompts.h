@@ -12,8 +12,12 @@ enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 // The caption of a message box that has none of its own.
-inline QString AppCaption() { return QStringLiteral("Voltaris"); }
-inline QString EffectiveCaption(const QString& caption) { return caption.isEmpty() ? AppCaption() : caption; }
+inline QString AppCaption() {
+    return QStringLiteral("Voltaris");
+}
+inline QString EffectiveCaption(const QString& caption) {
+    return caption.isEmpty() ? AppCaption() : caption;
+}
 
 struct FileDialogSpec {
     QString title;         // empty: the platform's default title
@@ -32,8 +36,8 @@ public:
                                  PromptButtons buttons = PromptButtons::Ok) = 0;
 
     // Modal file dialogs; std::nullopt when the user cancels.
-    virtual std::optional<QString> OpenFileName(const FileDialogSpec& spec) = 0;
-    virtual std::optional<QString> SaveFileName(const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> OpenFileName(const FileDialogSpec& request) = 0;
+    virtual std::optional<QString> SaveFileName(const FileDialogSpec& request) = 0;
 
     // The wait cursor; calls nest.
     virtual void BeginWaitCursor() = 0;

@@ -12,10 +12,10 @@ void CFlashFileLoader::OnOpenFile() {
     m_ctx.view.EnableControl(kIdFlashWrite, false);
     m_ctx.view.EnableControl(kIdChangeId, false);
     m_ctx.view.SetIdEditReadOnly(true);
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("Text Files (*.txt)|*.txt||");
-    spec.mustExist = true;
-    const std::optional<QString> path = m_ctx.prompts.OpenFileName(spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt||");
+    request.mustExist = true;
+    const std::optional<QString> path = m_ctx.prompts.OpenFileName(request);
     if (!path) {
         return;
     }

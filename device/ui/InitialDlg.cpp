@@ -142,12 +142,12 @@ void CInitialDlg::OnSaveFile() {
             return;
         }
         const InitialDataBlock block = BuildInitialDataBlock(m_pOwner->InitialParameters());
-        FileDialogSpec spec;
-        spec.title = QStringLiteral("Save InitialData File");
-        spec.filter = QStringLiteral("InitialData Files (*.bin)|*.bin||");
-        spec.defaultSuffix = QStringLiteral("bin");
-        spec.confirmOverwrite = true;
-        const std::optional<QString> path = m_pPrompts->SaveFileName(spec);
+        FileDialogSpec request;
+        request.title = QStringLiteral("Save InitialData File");
+        request.filter = QStringLiteral("InitialData Files (*.bin)|*.bin||");
+        request.defaultSuffix = QStringLiteral("bin");
+        request.confirmOverwrite = true;
+        const std::optional<QString> path = m_pPrompts->SaveFileName(request);
         if (!path) {
             return;
         }

@@ -85,11 +85,11 @@ void CSaveCsvFileDlg::OnSave() {
         m_prompts.Message(QStringLiteral("Please Select Save Item\n"), QString(), PromptIcon::Error);
         return;
     }
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("CSV File (*.csv)|*.csv|All Files (*.*)|*.*||");
-    spec.defaultSuffix = QStringLiteral(".csv");
-    spec.confirmOverwrite = true;
-    const std::optional<QString> path = m_prompts.SaveFileName(spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("CSV File (*.csv)|*.csv|All Files (*.*)|*.*||");
+    request.defaultSuffix = QStringLiteral(".csv");
+    request.confirmOverwrite = true;
+    const std::optional<QString> path = m_prompts.SaveFileName(request);
     if (!path) {
         return;
     }

@@ -172,9 +172,9 @@ TEST_P(WindowLogModes, StoreThenLoadGivesTheSameLog) {
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     const CScriptedPrompts::FileAsked& store = prompts.FileDialogs()[0];
     EXPECT_TRUE(store.save);
-    EXPECT_EQ(store.spec.filter, QStringLiteral("TEXT Files (*.txt)|*.txt||"));
-    EXPECT_EQ(store.spec.defaultSuffix, QStringLiteral("txt"));
-    EXPECT_TRUE(store.spec.confirmOverwrite);
+    EXPECT_EQ(store.request.filter, QStringLiteral("TEXT Files (*.txt)|*.txt||"));
+    EXPECT_EQ(store.request.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_TRUE(store.request.confirmOverwrite);
     EXPECT_TRUE(prompts.Messages().empty()) << "no message on success";
     const QStringList lines = ReadLines(path);
     const int headerLines = GetParam().extended ? 3 : 2;
@@ -188,9 +188,9 @@ TEST_P(WindowLogModes, StoreThenLoadGivesTheSameLog) {
     ASSERT_EQ(prompts.FileDialogs().size(), 2u);
     const CScriptedPrompts::FileAsked& load = prompts.FileDialogs()[1];
     EXPECT_FALSE(load.save);
-    EXPECT_EQ(load.spec.filter, QStringLiteral("Voltaris Log File (*.txt)|*.txt|All Files (*.*)|*.*||"));
-    EXPECT_EQ(load.spec.defaultSuffix, QStringLiteral(".txt"));
-    EXPECT_TRUE(load.spec.mustExist);
+    EXPECT_EQ(load.request.filter, QStringLiteral("Voltaris Log File (*.txt)|*.txt|All Files (*.*)|*.*||"));
+    EXPECT_EQ(load.request.defaultSuffix, QStringLiteral(".txt"));
+    EXPECT_TRUE(load.request.mustExist);
     ASSERT_EQ(prompts.Messages().size(), 1u);
     EXPECT_EQ(prompts.Messages()[0].text, QStringLiteral("Load LogFile.\nClear Current Logdata?"));
     EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("Voltaris"));

@@ -55,7 +55,7 @@ TEST(CliValues, CsvColumnsByNameNumberAndRange) {
     items[2].ItemName = QStringLiteral("Cell Current");
     items[3].ItemName = QStringLiteral("7"); // an item named like a column number is taken by name
     const struct {
-        const char* spec;
+        const char* columns;
         std::vector<int> ticked; // columns 0..33
     } cases[] = {
         {"Date", {0}},
@@ -69,15 +69,15 @@ TEST(CliValues, CsvColumnsByNameNumberAndRange) {
     };
     for (const auto& c : cases) {
         QString error;
-        const auto checks = ParseCsvColumns(QString::fromLatin1(c.spec), items, &error);
-        ASSERT_TRUE(checks) << c.spec << ": " << error.toStdString();
+        const auto checks = ParseCsvColumns(QString::fromLatin1(c.columns), items, &error);
+        ASSERT_TRUE(checks) << c.columns << ": " << error.toStdString();
         std::vector<int> ticked;
         for (int j = 0; j < kCsvColumnCount; ++j) {
             if (checks->IsTicked(j)) {
                 ticked.push_back(j);
             }
         }
-        EXPECT_EQ(ticked, c.ticked) << c.spec;
+        EXPECT_EQ(ticked, c.ticked) << c.columns;
     }
     QString error;
     const auto all = ParseCsvColumns(QStringLiteral("ALL"), items, &error);

@@ -231,12 +231,12 @@ TEST_F(InitialDlgTest, SaveWritesTheBlock) {
     prompts.QueueFile(path);
     Click(*dlg, 1197);
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
-    const FileDialogSpec& spec = prompts.FileDialogs()[0].spec;
+    const FileDialogSpec& request = prompts.FileDialogs()[0].request;
     EXPECT_TRUE(prompts.FileDialogs()[0].save);
-    EXPECT_EQ(spec.title, QStringLiteral("Save InitialData File"));
-    EXPECT_EQ(spec.filter, QStringLiteral("InitialData Files (*.bin)|*.bin||"));
-    EXPECT_EQ(spec.defaultSuffix, QStringLiteral("bin"));
-    EXPECT_TRUE(spec.confirmOverwrite);
+    EXPECT_EQ(request.title, QStringLiteral("Save InitialData File"));
+    EXPECT_EQ(request.filter, QStringLiteral("InitialData Files (*.bin)|*.bin||"));
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("bin"));
+    EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(prompts.MessageTexts(), QStringList{QStringLiteral("Save Initila Data File. ")});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

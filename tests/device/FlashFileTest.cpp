@@ -173,7 +173,7 @@ TEST_F(FlashFileLoaderTest, MatchingAndMismatchingModels) {
     EXPECT_TRUE(rig.view.idReadOnly);
     EXPECT_EQ(rig.ops.Transfer().ImageBytes(), image);
     ASSERT_EQ(rig.prompts.FileDialogs().size(), 1u);
-    EXPECT_EQ(rig.prompts.FileDialogs()[0].spec.filter, QStringLiteral("Text Files (*.txt)|*.txt||"));
+    EXPECT_EQ(rig.prompts.FileDialogs()[0].request.filter, QStringLiteral("Text Files (*.txt)|*.txt||"));
 
     // A later detection of another model disables writing again.
     rig.view.model = IC_QX81A;

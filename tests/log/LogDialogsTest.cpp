@@ -275,9 +275,9 @@ TEST(SaveCsvFileDlg, StatesGoBackOnlyWithAChosenFile) {
     ASSERT_EQ(t.prompts.FileDialogs().size(), 1u);
     const CScriptedPrompts::FileAsked& asked = t.prompts.FileDialogs()[0];
     EXPECT_TRUE(asked.save);
-    EXPECT_EQ(asked.spec.filter, QStringLiteral("CSV File (*.csv)|*.csv|All Files (*.*)|*.*||"));
-    EXPECT_EQ(asked.spec.defaultSuffix, QStringLiteral(".csv"));
-    EXPECT_TRUE(asked.spec.confirmOverwrite);
+    EXPECT_EQ(asked.request.filter, QStringLiteral("CSV File (*.csv)|*.csv|All Files (*.*)|*.*||"));
+    EXPECT_EQ(asked.request.defaultSuffix, QStringLiteral(".csv"));
+    EXPECT_TRUE(asked.request.confirmOverwrite);
 
     t.prompts.QueueFile(QStringLiteral("/tmp/out.csv"));
     Find<QPushButton>(*t.dlg, CSaveCsvFileDlg::kIdSave)->click();

@@ -16,8 +16,8 @@ PromptAnswer CScriptedPrompts::Message(const QString& text, const QString& capti
     return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
 }
 
-std::optional<QString> CScriptedPrompts::NextFile(bool save, const FileDialogSpec& spec) {
-    m_fileAsked.push_back({save, spec});
+std::optional<QString> CScriptedPrompts::NextFile(bool save, const FileDialogSpec& request) {
+    m_fileAsked.push_back({save, request});
     if (m_files.empty()) {
         return std::nullopt;
     }
@@ -29,9 +29,13 @@ std::optional<QString> CScriptedPrompts::NextFile(bool save, const FileDialogSpe
     return answer.path;
 }
 
-std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& spec) { return NextFile(false, spec); }
+std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& request) {
+    return NextFile(false, request);
+}
 
-std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& spec) { return NextFile(true, spec); }
+std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& request) {
+    return NextFile(true, request);
+}
 
 QStringList CScriptedPrompts::MessageTexts() const {
     QStringList texts;

@@ -22,7 +22,7 @@ public:
     };
     struct FileAsked {
         bool save;
-        FileDialogSpec spec;
+        FileDialogSpec request;
     };
 
     // Answers for the next message boxes, in order. Without one, a box is answered with Ok (Ok and
@@ -31,13 +31,18 @@ public:
     // Runs while the next message box is "open" (for re-entrancy: events dispatched from inside it).
     void QueueWhileShown(std::function<void()> action) { m_whileShown.push_back(std::move(action)); }
     // Paths for the next file dialogs; std::nullopt cancels. Without one, a file dialog is cancelled.
-    void QueueFile(const std::optional<QString>& path) { m_files.push_back({!path.has_value(), path.value_or(QString())}); }
+    void QueueFile(const std::optional<QString>& path) {
+        m_files.push_back({!path.has_value(), path.value_or(QString())});
+    }
 
     PromptAnswer Message(const QString& text, const QString& caption, PromptIcon icon,
                          PromptButtons buttons) override;
-    std::optional<QString> OpenFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> SaveFileName(const FileDialogSpec& spec) override;
-    void BeginWaitCursor() override { ++m_waitDepth; ++m_waitCount; }
+    std::optional<QString> OpenFileName(const FileDialogSpec& request) override;
+    std::optional<QString> SaveFileName(const FileDialogSpec& request) override;
+    void BeginWaitCursor() override {
+        ++m_waitDepth;
+        ++m_waitCount;
+    }
     void EndWaitCursor() override { --m_waitDepth; }
 
     const std::vector<Shown>& Messages() const { return m_shown; }
@@ -56,7 +61,7 @@ private:
         bool cancel;
         QString path;
     };
-    std::optional<QString> NextFile(bool save, const FileDialogSpec& spec);
+    std::optional<QString> NextFile(bool save, const FileDialogSpec& request);
     std::deque<FileAnswer> m_files;
     std::vector<Shown> m_shown;
     std::vector<FileAsked> m_fileAsked;
