@@ -65,6 +65,11 @@ int RunConvert(CliContext& c) {
     if (loaded.readError) {
         return c.Fail(kExitFailed, loaded.error);
     }
+    if (records.empty()) {
+        // Converting an empty log is allowed (it keeps its header), but a wrong file given by mistake
+        // should not pass unnoticed.
+        c.prompts.Print(QStringLiteral("warning: \"%1\" holds no log records").arg(in));
+    }
 
     LogFileResult written;
     if (toCsv) {

@@ -136,6 +136,25 @@ TEST(CliConvert, FilesThatCannotBeReadOrWritten) {
     EXPECT_EQ(ReadFile(existing), QByteArray("keep me\r\n"));
 }
 
+TEST(CliConvert, AFileWithoutRecordsIsConvertedWithAWarning) {
+    const CCliRig rig;
+    const QString empty = rig.File(QStringLiteral("not-a-log.txt"));
+    WriteFile(empty, "garbage\r\n");
+    const QString out = rig.File(QStringLiteral("o.txt"));
+    const CliResult r = rig.Run({QStringLiteral("convert"), empty, QStringLiteral("--out"), out});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ErrLines(),
+              QStringList{QStringLiteral("voltaris-cli: warning: \"%1\" holds no log records").arg(empty)});
+    EXPECT_TRUE(ReadFile(out).startsWith("<<Extended Mode LogData>>\r\n"));
+
+    // A log with records converts silently.
+    const QString normal = rig.File(QStringLiteral("normal.txt"));
+    WriteFile(normal, NormalLog());
+    const CliResult quiet = rig.Run({QStringLiteral("convert"), normal, QStringLiteral("--out"), out});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+}
+
 TEST(CliConvert, TheSettingsCommandAloneWritesTheSettings) {
     const CCliRig rig;
     const CliResult shown = rig.Run({QStringLiteral("settings")});
