@@ -60,17 +60,6 @@ QStringList ReadLines(const QString& path) {
     return lines;
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A normal-mode log file of `lines` data lines; line k has Volt 3000 + k.
 QByteArray NormalLogFile(int lines) {
     QByteArray out =
@@ -242,7 +231,7 @@ TEST_F(WindowLogLoad, TheLogStaysWhenTheLoadDoesNotGoAhead) {
     AddRecords(4);
     const QStringList before = AllCells();
     const QString good = dir.File(QStringLiteral("good.txt"));
-    WriteBytes(good, NormalLogFile(3));
+    WriteFile(good, NormalLogFile(3));
     const QString missing = dir.File(QStringLiteral("missing.txt"));
 
     // The question answered No.
@@ -281,7 +270,7 @@ TEST_F(WindowLogLoad, ProgressShownAboveFiftyThousandBytesAndAbortEndsAfterTheCu
         dlg->show();
         const QString path = dir.File(QStringLiteral("log%1.txt").arg(c.lines));
         const QByteArray file = NormalLogFile(c.lines);
-        WriteBytes(path, file);
+        WriteFile(path, file);
         const bool large = file.size() > 50000;
         ASSERT_EQ(large, c.abort) << file.size();
 
@@ -339,7 +328,7 @@ TEST_F(WindowLogLoad, MessageRowsArrivingDuringALoadFollowTheLoadedRows) {
     CSteppingTick stepping;
     StartDemo2(false, &stepping);
     const QString path = dir.File(QStringLiteral("log.txt"));
-    WriteBytes(path, NormalLogFile(400));
+    WriteFile(path, NormalLogFile(400));
     CWhenEventsRun during([&] { dlg->AddLogMessage(QStringLiteral("note")); });
     Load(path);
     ASSERT_TRUE(during.Ran());
@@ -370,7 +359,7 @@ TEST_F(WindowLogLoad, StoreFailuresAreToldAndAnOlderFileStaysWhole) {
         const QString path = c.missingFolder ? dir.File(QStringLiteral("no/such/folder/log.txt"))
                                              : dir.File(QStringLiteral("older.txt"));
         if (!c.missingFolder) {
-            WriteBytes(path, "older file\r\n");
+            WriteFile(path, "older file\r\n");
         }
         prompts.Clear();
         prompts.QueueFile(path);
@@ -382,7 +371,7 @@ TEST_F(WindowLogLoad, StoreFailuresAreToldAndAnOlderFileStaysWhole) {
         EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Error);
         EXPECT_EQ(prompts.WaitDepth(), 0);
         if (!c.missingFolder) {
-            EXPECT_EQ(ReadBytes(path), QByteArray("older file\r\n")) << c.name;
+            EXPECT_EQ(ReadFile(path), QByteArray("older file\r\n")) << c.name;
         }
         TearDown();
     }

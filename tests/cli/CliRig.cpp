@@ -2,7 +2,6 @@
 
 #include "device/FlashWord.h"
 
-#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -55,17 +54,6 @@ CliResult CCliRig::Finish(QProcess& process, int timeoutMs) {
 CliResult CCliRig::Run(const QStringList& args, int timeoutMs) const {
     const std::unique_ptr<QProcess> process = Start(args);
     return Finish(*process, timeoutMs);
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::vector<HidReport> ReadRecord(const QString& path) {

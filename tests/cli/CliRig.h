@@ -41,9 +41,6 @@ private:
     QString m_settings;
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes);
-QByteArray ReadFile(const QString& path);
-
 // The reports a simulated board received (--simulate-record), in order.
 std::vector<HidReport> ReadRecord(const QString& path);
 // Those whose P0 is `code` (single-report commands come three times each).

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 namespace {
 
 std::string Lines(const std::string& text, size_t perLine, const char* eol) {
@@ -20,9 +18,7 @@ std::string Lines(const std::string& text, size_t perLine, const char* eol) {
 
 QString WriteFile(const CTestDir& dir, const QString& name, const std::string& bytes) {
     const QString path = dir.File(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    WriteFile(path, QByteArray::fromStdString(bytes));
     return path;
 }
 

@@ -6,20 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include <string>
 
 namespace {
-
-std::string ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    const QByteArray bytes = f.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 CCsvColumnChecks Only(std::initializer_list<int> columns) {
     CCsvColumnChecks checks;
@@ -72,12 +62,12 @@ TEST(CsvExport, TimeAndOneItem) {
 
     const QString path = dir.File(QStringLiteral("two.csv"));
     ASSERT_TRUE(SaveCsvFile(path, records, settings.LogItem, Only({1, 5 + 3})).ok);
-    EXPECT_EQ(ReadBytes(path), "Time,BatteryStatus\r\n05:06:07,103\r\n05:06:08,-1\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), "Time,BatteryStatus\r\n05:06:07,103\r\n05:06:08,-1\r\n");
 
     // An empty log: the header line only.
     CLogRecords none;
     ASSERT_TRUE(SaveCsvFile(path, none, settings.LogItem, Only({1, 5 + 3})).ok);
-    EXPECT_EQ(ReadBytes(path), "Time,BatteryStatus\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), "Time,BatteryStatus\r\n");
 }
 
 TEST(CsvExport, AllColumnsByTheirOwnModes) {
@@ -101,7 +91,7 @@ TEST(CsvExport, AllColumnsByTheirOwnModes) {
                        "126,127,0x00000080";
     const QString path = dir.File(QStringLiteral("all.csv"));
     ASSERT_TRUE(SaveCsvFile(path, records, settings.LogItem, CCsvColumnChecks()).ok);
-    EXPECT_EQ(ReadBytes(path), header + "\r\n" + line + "\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), header + "\r\n" + line + "\r\n");
 }
 
 TEST(CsvExport, QuotedNamesAndFailures) {
@@ -127,16 +117,16 @@ TEST(CsvExport, QuotedNamesAndFailures) {
     AppendRecord(records, ExampleRecord(), 0);
     const QString path = dir.File(QStringLiteral("q.csv"));
     ASSERT_TRUE(SaveCsvFile(path, records, settings.LogItem, Only({0, 5, 6})).ok);
-    EXPECT_EQ(ReadBytes(path), "Date,\"Volt,mV\",T\xb0"
-                               "C\r\n2021/03/04,853,101\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), "Date,\"Volt,mV\",T\xb0"
+                                            "C\r\n2021/03/04,853,101\r\n");
 
     // A name Windows-1252 cannot hold: refused with the reason, the earlier file kept.
     settings.LogItem[1].ItemName = QStringLiteral("\u03a9");
     const LogFileResult bad = SaveCsvFile(path, records, settings.LogItem, Only({0, 6}));
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.error.contains(QStringLiteral("U+03A9"))) << bad.error.toStdString();
-    EXPECT_EQ(ReadBytes(path), "Date,\"Volt,mV\",T\xb0"
-                               "C\r\n2021/03/04,853,101\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), "Date,\"Volt,mV\",T\xb0"
+                                            "C\r\n2021/03/04,853,101\r\n");
     // An unencodable name in a column that is not exported does not matter.
     EXPECT_TRUE(SaveCsvFile(path, records, settings.LogItem, Only({0})).ok);
 

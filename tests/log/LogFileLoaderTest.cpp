@@ -15,12 +15,6 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
 LogLoadResult LoadFile(const QString& path, CLogRecords& records, bool extended,
                        const LogLoadCallbacks& cb = {}, int messageRows = 0) {
     CLogFileLoader loader;
@@ -51,18 +45,18 @@ QStringList Cells(const LOGDATA& r, const LogFileHeader& h) {
 TEST(LogFileLoader, LinesMarkersAndLineEnds) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("mixed.txt"));
-    WriteBytes(path,
-               "\r\n"
-               "<<Information>> Detect IC : QX81A    Period of measure : 2s\r\n"
-               "<<Title>> Date/Time,RSOC[%]\n"
-               "2021/03/04 05:06:07,85,25.3,3912,853,25.1,-120,3915,3909,-15\r\n" // normal: before the marker
-               "   \t2021/03/04 05:06:08,86,25.3,3912,853,25.1,-120,3915,3909,-15  \r\n" // leading spaces
-               "# 2021/03/04 05:06:09,87\r\n"                                            // ignored
-               "Date 2021/03/04,88\n"                                                    // ignored
-               "  <<Extended Mode LogData>>\n"
-               "2021/03/04 05:06:10,89,25.3,3912,0x0010\r\n" // extended from here on
-               "\n"
-               "2021/03/04 05:06:11,90,25.3,3912,17"); // no line end at the end
+    WriteFile(path,
+              "\r\n"
+              "<<Information>> Detect IC : QX81A    Period of measure : 2s\r\n"
+              "<<Title>> Date/Time,RSOC[%]\n"
+              "2021/03/04 05:06:07,85,25.3,3912,853,25.1,-120,3915,3909,-15\r\n" // normal: before the marker
+              "   \t2021/03/04 05:06:08,86,25.3,3912,853,25.1,-120,3915,3909,-15  \r\n" // leading spaces
+              "# 2021/03/04 05:06:09,87\r\n"                                            // ignored
+              "Date 2021/03/04,88\n"                                                    // ignored
+              "  <<Extended Mode LogData>>\n"
+              "2021/03/04 05:06:10,89,25.3,3912,0x0010\r\n" // extended from here on
+              "\n"
+              "2021/03/04 05:06:11,90,25.3,3912,17"); // no line end at the end
     CLogRecords records;
     const LogLoadResult result = LoadFile(path, records, true, {}, 2);
     EXPECT_EQ(result.dataLines, 4u);
@@ -86,7 +80,7 @@ TEST(LogFileLoader, EmptyAndHeaderOnlyFiles) {
                                  "\r\n\r\n"};
     for (const std::string& bytes : files) {
         const QString path = dir.File(QStringLiteral("h.txt"));
-        WriteBytes(path, bytes);
+        WriteFile(path, QByteArray::fromStdString(bytes));
         CLogRecords records;
         const LogLoadResult result = LoadFile(path, records, true);
         EXPECT_EQ(result.dataLines, 0u);
@@ -248,7 +242,7 @@ TEST(LogFileLoader, LongLinesAndAFileThatShrinks) {
     const std::string line = "2021/03/04 05:06:07,85,25.3,3912,853,25.1,-120,3915,3909,-15\r\n";
     // A 3 MB line of junk between two data lines: longer than one read block.
     const QString path = dir.File(QStringLiteral("long.txt"));
-    WriteBytes(path, line + "#" + std::string(3 << 20, 'z') + "\r\n" + line);
+    WriteFile(path, QByteArray::fromStdString(line + "#" + std::string(3 << 20, 'z') + "\r\n" + line));
     CLogRecords records;
     EXPECT_EQ(LoadFile(path, records, false).dataLines, 2u);
 
@@ -258,7 +252,7 @@ TEST(LogFileLoader, LongLinesAndAFileThatShrinks) {
     for (int i = 0; i < 40000; ++i) {
         bytes += line;
     }
-    WriteBytes(cut, bytes);
+    WriteFile(cut, QByteArray::fromStdString(bytes));
     CLogFileLoader loader;
     ASSERT_TRUE(loader.Open(cut).ok);
     ASSERT_TRUE(QFile::resize(cut, static_cast<qint64>(line.size() * 20000 + 10)));

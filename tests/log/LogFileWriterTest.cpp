@@ -13,21 +13,6 @@
 
 namespace {
 
-std::string ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    const QByteArray bytes = f.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
 LogFileHeader Header(bool extended, const char* model = "QX81B") {
     CIniSetting settings;
     return MakeLogFileHeader(settings, extended, QString::fromLatin1(model),
@@ -123,14 +108,14 @@ TEST(LogFileWriter, WholeFileAndEmptyLog) {
 
     // An empty log gives the header lines only: two in normal mode, three in extended mode.
     ASSERT_TRUE(WriteLogFile(dir.File(QStringLiteral("empty.txt")), records, normal).ok);
-    EXPECT_EQ(ReadBytes(dir.File(QStringLiteral("empty.txt"))), head);
+    EXPECT_EQ(ReadFile(dir.File(QStringLiteral("empty.txt"))).toStdString(), head);
     ASSERT_TRUE(WriteLogFile(dir.File(QStringLiteral("empty-ext.txt")), records, Header(true)).ok);
-    const std::string ext = ReadBytes(dir.File(QStringLiteral("empty-ext.txt")));
+    const std::string ext = ReadFile(dir.File(QStringLiteral("empty-ext.txt"))).toStdString();
     EXPECT_EQ(std::count(ext.begin(), ext.end(), '\n'), 3);
 
     // Records in array order; an existing file is replaced.
     const QString path = dir.File(QStringLiteral("log.txt"));
-    WriteBytes(path, std::string(100000, 'x'));
+    WriteFile(path, QByteArray(100000, 'x'));
     std::mt19937 rng(7);
     std::string expected = head;
     for (int i = 0; i < 3000; ++i) { // more than one write chunk
@@ -139,7 +124,7 @@ TEST(LogFileWriter, WholeFileAndEmptyLog) {
         expected += Line(r, normal);
     }
     ASSERT_TRUE(WriteLogFile(path, records, normal).ok);
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadFile(path).toStdString(), expected);
 }
 
 TEST(LogFileWriter, ItemNamesInWindows1252) {
@@ -156,7 +141,7 @@ TEST(LogFileWriter, ItemNamesInWindows1252) {
 TEST(LogFileWriter, FailuresKeepTheOlderFile) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("old.txt"));
-    WriteBytes(path, "older log\r\n");
+    WriteFile(path, "older log\r\n");
     CLogRecords records;
     AppendRecord(records, ExampleRecord(), 0);
 
@@ -167,7 +152,7 @@ TEST(LogFileWriter, FailuresKeepTheOlderFile) {
     EXPECT_TRUE(bad.error.contains(QStringLiteral("\u2126 load"))) << bad.error.toStdString();
     EXPECT_TRUE(bad.error.contains(QStringLiteral("U+2126"))) << bad.error.toStdString();
     EXPECT_TRUE(bad.error.contains(QDir::toNativeSeparators(path))) << bad.error.toStdString();
-    EXPECT_EQ(ReadBytes(path), "older log\r\n");
+    EXPECT_EQ(ReadFile(path).toStdString(), "older log\r\n");
 
     const QString missing = dir.File(QStringLiteral("no/such/folder/log.txt"));
     const LogFileResult cannot = WriteLogFile(missing, records, Header(false));
@@ -189,17 +174,17 @@ TEST(LogFileWriter, StreamWritesEachLineThrough) {
         CLogFileStream stream;
         stream.SetSyncEachLine(sync);
         ASSERT_TRUE(stream.Open(path, h).ok);
-        EXPECT_EQ(ReadBytes(path), expected); // the header is on disk before the first record
+        EXPECT_EQ(ReadFile(path).toStdString(), expected); // the header is on disk before the first record
         LOGDATA r = ExampleRecord();
         for (int i = 0; i < 3; ++i) {
             r.Second = static_cast<uint16_t>(i);
             ASSERT_TRUE(stream.Append(r).ok);
             expected += Line(r, h);
-            EXPECT_EQ(ReadBytes(path), expected) << "after record " << i << " sync " << sync;
+            EXPECT_EQ(ReadFile(path).toStdString(), expected) << "after record " << i << " sync " << sync;
         }
         stream.Close();
         EXPECT_FALSE(stream.Append(r).ok);
-        EXPECT_EQ(ReadBytes(path), expected);
+        EXPECT_EQ(ReadFile(path).toStdString(), expected);
     }
 
     CTestDir dir;

@@ -7,18 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLocale>
 
 #include <clocale>
 #include <string>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Writes a log file in both modes and a CSV file, and loads the log files back.
 struct Outputs {
@@ -40,7 +34,7 @@ Outputs WriteAndLoad(const QString& folder) {
         const LogFileHeader h =
             MakeLogFileHeader(settings, extended, QStringLiteral("QX81A"), QStringLiteral("Version 1.0.0.0"));
         EXPECT_TRUE(WriteLogFile(path, records, h).ok);
-        (extended ? out.extended : out.normal) = ReadAll(path);
+        (extended ? out.extended : out.normal) = ReadFile(path);
         CLogFileLoader loader;
         EXPECT_TRUE(loader.Open(path).ok);
         CLogRecords loaded;
@@ -53,7 +47,7 @@ Outputs WriteAndLoad(const QString& folder) {
     }
     const QString csv = folder + QStringLiteral("/all.csv");
     EXPECT_TRUE(SaveCsvFile(csv, records, settings.LogItem, CCsvColumnChecks()).ok);
-    out.csv = ReadAll(csv);
+    out.csv = ReadFile(csv);
     return out;
 }
 

@@ -4,22 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 TEST(DemoSource, DataLinesOfTheFile) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Demo.txt"));
-    Write(path, "<<Title>> header\r\n"
-                "2021/03/04 05:06:07,80,25.3,3850,0,24.1,0,3900,3800,0\r\n"
-                "x,80,,25.3\r\n");
+    WriteFile(path, "<<Title>> header\r\n"
+                    "2021/03/04 05:06:07,80,25.3,3850,0,24.1,0,3900,3800,0\r\n"
+                    "x,80,,25.3\r\n");
     CDemoSource demo(path);
     DemoSample s = demo.ReadDemoSample();
     EXPECT_EQ(s.Rsoc, 80);
@@ -43,11 +35,11 @@ TEST(DemoSource, DataLinesOfTheFile) {
 TEST(DemoSource, AReplacedShorterFileStartsOverAfterOneEmptySample) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Demo.txt"));
-    Write(path, "a,1\na,2\na,3\n");
+    WriteFile(path, "a,1\na,2\na,3\n");
     CDemoSource demo(path);
     EXPECT_EQ(demo.ReadDemoSample().Rsoc, 1);
     EXPECT_EQ(demo.ReadDemoSample().Rsoc, 2);
-    Write(path, "b,9\n");
+    WriteFile(path, "b,9\n");
     const DemoSample empty = demo.ReadDemoSample();
     EXPECT_EQ(empty.Rsoc, 0);
     EXPECT_EQ(empty.Temp, 0.0);
@@ -55,7 +47,7 @@ TEST(DemoSource, AReplacedShorterFileStartsOverAfterOneEmptySample) {
     EXPECT_EQ(demo.ReadDemoSample().Rsoc, 9);
 
     // A file with header lines only gives all-zero samples.
-    Write(path, "<one\n<two\n");
+    WriteFile(path, "<one\n<two\n");
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(demo.ReadDemoSample().Rsoc, 0);
     }

@@ -42,11 +42,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 CLogRecords SomeRecords(int count) {
     CLogRecords records;
     for (int i = 0; i < count; ++i) {
@@ -114,7 +109,7 @@ TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
                 CFileSizeLimit limit(room);
                 EXPECT_FALSE(w.write(path));
             }
-            EXPECT_EQ(ReadAll(path), older);
+            EXPECT_EQ(ReadFile(path), older);
             EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList{QStringLiteral("target")});
         }

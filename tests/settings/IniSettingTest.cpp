@@ -1,5 +1,5 @@
-#include "settings/IniFile.h"
 #include "settings/IniSetting.h"
+#include "settings/IniFile.h"
 
 #include "tests/support/TestPaths.h"
 
@@ -10,17 +10,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // The keys of the file in order, as "section/key".
 QStringList KeysInOrder(const QString& path) {
@@ -59,31 +48,43 @@ TEST(IniSetting, NoFileGivesDefaultsAndSaveWritesEveryKeyInOrder) {
 
     ASSERT_TRUE(s.Save(path));
     QStringList expected = {
-        QStringLiteral("Initial/AdjustmentPack8"),        QStringLiteral("Initial/AdjustmentPackThermistor"),
-        QStringLiteral("Initial/HotStart"),               QStringLiteral("Initial/SleepMode"),
-        QStringLiteral("Initial/AutoMode"),               QStringLiteral("Initial/AlarmEnable"),
-        QStringLiteral("Initial/AlarmLowBatteryVoltage"), QStringLiteral("Initial/AlarmLowBatteryPercent"),
-        QStringLiteral("Initial/AdjustmentB"),            QStringLiteral("Initial/TemperatureEnable"),
-        QStringLiteral("Initial/CellTemperature"),        QStringLiteral("Initial/AdjustmentPack0"),
-        QStringLiteral("Initial/AdjustmentPack1"),        QStringLiteral("Initial/AdjustmentPack2"),
-        QStringLiteral("Initial/AdjustmentPack3"),        QStringLiteral("Initial/AdjustmentPack4"),
-        QStringLiteral("Initial/AdjustmentPack5"),        QStringLiteral("Comm/ReceiveInterval"),
-        QStringLiteral("Comm/I2cClock"),                  QStringLiteral("Comm/CommType"),
+        QStringLiteral("Initial/AdjustmentPack8"),
+        QStringLiteral("Initial/AdjustmentPackThermistor"),
+        QStringLiteral("Initial/HotStart"),
+        QStringLiteral("Initial/SleepMode"),
+        QStringLiteral("Initial/AutoMode"),
+        QStringLiteral("Initial/AlarmEnable"),
+        QStringLiteral("Initial/AlarmLowBatteryVoltage"),
+        QStringLiteral("Initial/AlarmLowBatteryPercent"),
+        QStringLiteral("Initial/AdjustmentB"),
+        QStringLiteral("Initial/TemperatureEnable"),
+        QStringLiteral("Initial/CellTemperature"),
+        QStringLiteral("Initial/AdjustmentPack0"),
+        QStringLiteral("Initial/AdjustmentPack1"),
+        QStringLiteral("Initial/AdjustmentPack2"),
+        QStringLiteral("Initial/AdjustmentPack3"),
+        QStringLiteral("Initial/AdjustmentPack4"),
+        QStringLiteral("Initial/AdjustmentPack5"),
+        QStringLiteral("Comm/ReceiveInterval"),
+        QStringLiteral("Comm/I2cClock"),
+        QStringLiteral("Comm/CommType"),
     };
     for (int n = 1; n <= 29; ++n) {
-        expected << QStringLiteral("LogItem/ItemName%1").arg(n) << QStringLiteral("LogItem/ItemMode%1").arg(n);
+        expected << QStringLiteral("LogItem/ItemName%1").arg(n)
+                 << QStringLiteral("LogItem/ItemMode%1").arg(n);
     }
     EXPECT_EQ(KeysInOrder(path), expected);
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFile(path);
     EXPECT_TRUE(bytes.startsWith("[Initial]\r\nAdjustmentPack8=17\r\n"));
-    EXPECT_TRUE(bytes.contains("\r\n[Comm]\r\nReceiveInterval=2\r\nI2cClock=100\r\nCommType=0\r\n[LogItem]\r\n"));
+    EXPECT_TRUE(
+        bytes.contains("\r\n[Comm]\r\nReceiveInterval=2\r\nI2cClock=100\r\nCommType=0\r\n[LogItem]\r\n"));
 }
 
 TEST(IniSetting, ValuesAreCutToTheirWidth) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Voltaris.ini"));
-    WriteAll(path, "[Comm]\nI2cClock=70000\nReceiveInterval= 300 \n[Initial]\nAdjustmentPack8=257\n"
-                   "HotStart=-5\n[LogItem]\nItemMode3=-1\nItemMode4=3\nItemMode5=abc\n");
+    WriteFile(path, "[Comm]\nI2cClock=70000\nReceiveInterval= 300 \n[Initial]\nAdjustmentPack8=257\n"
+                    "HotStart=-5\n[LogItem]\nItemMode3=-1\nItemMode4=3\nItemMode5=abc\n");
     CIniSetting s;
     s.Load(path);
     EXPECT_EQ(s.I2cClock, 4464);
@@ -107,8 +108,8 @@ TEST(IniSetting, ValuesAreCutToTheirWidth) {
 TEST(IniSetting, UnknownContentSurvivesLoadAndSave) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Voltaris.ini"));
-    WriteAll(path, "; written by hand\r\n[Extra]\r\nFoo=bar\r\n\r\n[Comm]\r\nUnknownKey=1\r\nCommType=1\r\n"
-                   "ReceiveInterval=5\r\n\r\n[LogItem]\r\nItemName2=\r\nItemName1=Cap\u00e9\r\n");
+    WriteFile(path, "; written by hand\r\n[Extra]\r\nFoo=bar\r\n\r\n[Comm]\r\nUnknownKey=1\r\nCommType=1\r\n"
+                    "ReceiveInterval=5\r\n\r\n[LogItem]\r\nItemName2=\r\nItemName1=Cap\u00e9\r\n");
     CIniSetting s;
     s.Load(path);
     EXPECT_EQ(s.CommType, 1);
@@ -118,9 +119,10 @@ TEST(IniSetting, UnknownContentSurvivesLoadAndSave) {
     EXPECT_EQ(s.LogItem[2].ItemName, QStringLiteral("TimeToFull"));
     ASSERT_TRUE(s.Save(path));
 
-    const QByteArray bytes = ReadAll(path);
-    EXPECT_TRUE(bytes.startsWith("; written by hand\r\n[Extra]\r\nFoo=bar\r\n\r\n[Comm]\r\nUnknownKey=1\r\nCommType=1\r\n"
-                                 "ReceiveInterval=5\r\nI2cClock=100\r\n\r\n[LogItem]\r\nItemName2=\r\n"))
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_TRUE(bytes.startsWith(
+        "; written by hand\r\n[Extra]\r\nFoo=bar\r\n\r\n[Comm]\r\nUnknownKey=1\r\nCommType=1\r\n"
+        "ReceiveInterval=5\r\nI2cClock=100\r\n\r\n[LogItem]\r\nItemName2=\r\n"))
         << bytes.toStdString();
     const QStringList keys = KeysInOrder(path);
     EXPECT_LT(keys.indexOf(QStringLiteral("Extra/Foo")), keys.indexOf(QStringLiteral("Comm/UnknownKey")));
@@ -136,26 +138,27 @@ TEST(IniSetting, ReadOnlyFileOrFolderFailsSilentlyAndKeepsTheFile) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Voltaris.ini"));
     const QByteArray original = "[Comm]\r\nReceiveInterval=7\r\n";
-    WriteAll(path, original);
+    WriteFile(path, original);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     CIniSetting s;
     s.Load(path);
     s.ReceiveInterval = 9;
     EXPECT_FALSE(s.Save(path));
-    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(ReadFile(path), original);
 
     CTestDir other;
     const QString inReadOnlyDir = other.File(QStringLiteral("Voltaris.ini"));
     QFile::setPermissions(other.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(s.Save(inReadOnlyDir));
     EXPECT_FALSE(QFile::exists(inReadOnlyDir));
-    QFile::setPermissions(other.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(other.Path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(IniSetting, LongNamesAreReadUpTo511Characters) {
     CTestDir dir;
     const QString path = dir.File(QStringLiteral("Voltaris.ini"));
-    WriteAll(path, "[LogItem]\nItemName1=" + QByteArray(600, 'n') + "\n");
+    WriteFile(path, "[LogItem]\nItemName1=" + QByteArray(600, 'n') + "\n");
     CIniSetting s;
     s.Load(path);
     EXPECT_EQ(s.LogItem[0].ItemName.size(), 511);

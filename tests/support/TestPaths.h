@@ -1,6 +1,8 @@
 #pragma once
-// Paths for tests: the source tree's fixtures and a fresh temporary folder per test.
+// Paths and files for tests: the source tree's fixtures, a fresh temporary folder per test, and whole
+// files read and written as bytes.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,3 +21,8 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Creates or replaces the file with `bytes`; failing to open or write it fails the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
