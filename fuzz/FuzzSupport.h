@@ -1,8 +1,9 @@
 #pragma once
 // What the fuzz targets share: a scratch file for readers that take a path, a reader over the input
-// bytes, and a field-by-field record comparison.
+// bytes, and (from the test support) a field-by-field record comparison.
 
 #include "log/LogData.h"
+#include "tests/support/SameRecord.h"
 
 #include <QFile>
 #include <QString>
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace fuzz {
@@ -55,21 +55,6 @@ private:
     const uint8_t* m_p;
     size_t m_n;
 };
-
-// Every field, doubles by their bits (so -0.0 and 0.0 differ).
-inline bool SameRecord(const LOGDATA& a, const LOGDATA& b) {
-    auto bits = [](double d) {
-        uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u;
-    };
-    return a.ListRow == b.ListRow && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day &&
-           a.Hour == b.Hour && a.Minute == b.Minute && a.Second == b.Second && a.Rsoc == b.Rsoc &&
-           bits(a.Temp) == bits(b.Temp) && a.Volt == b.Volt && a.Ite == b.Ite &&
-           bits(a.Temp2) == bits(b.Temp2) && a.Acurrent == b.Acurrent && a.MaxCellVolt == b.MaxCellVolt &&
-           a.MinCellVolt == b.MinCellVolt && a.MinDcurrent == b.MinDcurrent &&
-           std::memcmp(a.Item, b.Item, sizeof a.Item) == 0;
-}
 
 // A property of the code under test does not hold: libFuzzer keeps the input that showed it.
 #define FUZZ_CHECK(condition)                                                                                \

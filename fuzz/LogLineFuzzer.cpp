@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LOGDATA rules{};
     ParseLogDataLine(line, extendedFile, extendedProgram, quick);
     ParseLogDataLineByRules(line, extendedFile, extendedProgram, rules);
-    FUZZ_CHECK(fuzz::SameRecord(quick, rules));
+    FUZZ_CHECK(SameRecord(quick, rules));
     return 0;
 }

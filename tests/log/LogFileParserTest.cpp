@@ -3,10 +3,10 @@
 #include "log/LogFileWriter.h"
 #include "log/LogItemFormat.h"
 #include "tests/log/LogTestData.h"
+#include "tests/support/SameRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -243,21 +243,6 @@ TEST(LogFileParser, MalformedMissingAndSurplusFields) {
     EXPECT_EQ(s.Item[1], 5u);
     EXPECT_EQ(s.Item[2], 0u);
     EXPECT_EQ(s.Temp2, 0.0); // item 4 missing: the zero-filled value stays
-}
-
-// Every field, doubles by their bits (so -0.0 and 0.0 differ).
-bool SameRecord(const LOGDATA& a, const LOGDATA& b) {
-    auto bits = [](double d) {
-        uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u;
-    };
-    return a.ListRow == b.ListRow && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day &&
-           a.Hour == b.Hour && a.Minute == b.Minute && a.Second == b.Second && a.Rsoc == b.Rsoc &&
-           bits(a.Temp) == bits(b.Temp) && a.Volt == b.Volt && a.Ite == b.Ite &&
-           bits(a.Temp2) == bits(b.Temp2) && a.Acurrent == b.Acurrent && a.MaxCellVolt == b.MaxCellVolt &&
-           a.MinCellVolt == b.MinCellVolt && a.MinDcurrent == b.MinDcurrent &&
-           std::memcmp(a.Item, b.Item, sizeof a.Item) == 0;
 }
 
 TEST(LogFileParser, QuickPassReadsAsTheRules) {
