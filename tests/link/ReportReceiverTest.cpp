@@ -1,5 +1,6 @@
 #include "link/ReportReceiver.h"
 #include "tests/link/FakeTransport.h"
+#include "tests/link/QueuedReports.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,8 @@ struct ReceiverFixture {
         return hooks;
     }
 
-    std::vector<ReportPayload> TakeAll() {
-        std::vector<ReportPayload> all;
-        ReportPayload p;
-        while (receiver.TakeHead(p)) {
-            all.push_back(p);
-        }
-        return all;
-    }
+    std::vector<ReportPayload> TakeAll() { return TakeQueued(receiver); }
 };
-
-std::vector<uint8_t> Codes(const std::vector<ReportPayload>& payloads) {
-    std::vector<uint8_t> codes;
-    for (const auto& p : payloads) {
-        codes.push_back(p[0]);
-    }
-    return codes;
-}
 
 template <typename Pred> bool WaitFor(Pred pred, std::chrono::milliseconds bound = 5000ms) {
     const auto end = Clock::now() + bound;

@@ -3,6 +3,7 @@
 #include "link/CommandSender.h"
 #include "link/ReportReceiver.h"
 #include "sim/SimSubBoard.h"
+#include "tests/link/QueuedReports.h"
 #include "tests/sim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,22 +121,9 @@ struct Rig {
         while (receiver.QueuedCount() < count && Clock::now() < end) {
             std::this_thread::sleep_for(5ms);
         }
-        std::vector<ReportPayload> all;
-        ReportPayload p;
-        while (receiver.TakeHead(p)) {
-            all.push_back(p);
-        }
-        return all;
+        return TakeQueued(receiver);
     }
 };
-
-std::vector<uint8_t> Codes(const std::vector<ReportPayload>& payloads) {
-    std::vector<uint8_t> codes;
-    for (const auto& p : payloads) {
-        codes.push_back(p[0]);
-    }
-    return codes;
-}
 
 TEST(ReceiverWithSim, ConnectionAndDetection) {
     SimOptions o;
