@@ -80,38 +80,20 @@ int32_t StrToLong32(std::string_view text, size_t* consumed) {
         *consumed = i;
     }
     if (negative) {
-        return magnitude >= kLimit ? std::numeric_limits<int32_t>::min()
-                                   : -static_cast<int32_t>(magnitude);
+        return magnitude >= kLimit ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(magnitude);
     }
     return magnitude >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
-int32_t StrToLong32(std::string_view text) { return StrToLong32(text, nullptr); }
-
-uint32_t StrToULong32(std::string_view text) {
-    size_t i = SkipSpace(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint64_t value = 0;
-    bool overflow = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (!overflow) {
-            value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-            overflow = value > 0xFFFFFFFFu;
-        }
-        ++i;
-    }
-    if (overflow) {
-        return 0xFFFFFFFFu;
-    }
-    const auto v = static_cast<uint32_t>(value);
-    return negative ? static_cast<uint32_t>(0u - v) : v;
+int32_t StrToLong32(std::string_view text) {
+    return StrToLong32(text, nullptr);
 }
 
-uint32_t StrToULong32Hex(std::string_view text) {
+namespace {
+
+// strtoul for an unsigned long of 32 bits in base 10 or 16: blanks, a sign (a minus negates modulo
+// 2^32), in base 16 "0x" before a hexadecimal digit, then digits; a value past 32 bits saturates.
+uint32_t StrToULong32Base(std::string_view text, unsigned base) {
     size_t i = SkipSpace(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -119,7 +101,7 @@ uint32_t StrToULong32Hex(std::string_view text) {
         ++i;
     }
     // "0x" counts as a prefix only when a hexadecimal digit follows; otherwise the "0" is the number.
-    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         HexDigit(text[i + 2]) >= 0) {
         i += 2;
     }
@@ -127,11 +109,11 @@ uint32_t StrToULong32Hex(std::string_view text) {
     bool overflow = false;
     while (i < text.size()) {
         const int d = HexDigit(text[i]);
-        if (d < 0) {
+        if (d < 0 || static_cast<unsigned>(d) >= base) {
             break;
         }
         if (!overflow) {
-            value = value * 16 + static_cast<uint64_t>(d);
+            value = value * base + static_cast<uint64_t>(d);
             overflow = value > 0xFFFFFFFFu;
         }
         ++i;
@@ -141,6 +123,16 @@ uint32_t StrToULong32Hex(std::string_view text) {
     }
     const auto v = static_cast<uint32_t>(value);
     return negative ? static_cast<uint32_t>(0u - v) : v;
+}
+
+} // namespace
+
+uint32_t StrToULong32(std::string_view text) {
+    return StrToULong32Base(text, 10);
+}
+
+uint32_t StrToULong32Hex(std::string_view text) {
+    return StrToULong32Base(text, 16);
 }
 
 double StrToDouble(std::string_view text, size_t* consumed) {
@@ -173,9 +165,9 @@ double StrToDouble(std::string_view text, size_t* consumed) {
         }
         sawDigits = sawDigits || i > fracStart;
     }
-    const bool plainEnd = i >= text.size() || !(text[i] == 'e' || text[i] == 'E' || text[i] == 'x' ||
-                                                text[i] == 'X' || text[i] == 'n' || text[i] == 'N' ||
-                                                text[i] == 'i' || text[i] == 'I');
+    const bool plainEnd =
+        i >= text.size() || !(text[i] == 'e' || text[i] == 'E' || text[i] == 'x' || text[i] == 'X' ||
+                              text[i] == 'n' || text[i] == 'N' || text[i] == 'i' || text[i] == 'I');
     if (sawDigits && plainEnd && digits <= 15) {
         if (consumed) {
             *consumed = i;
@@ -198,4 +190,6 @@ double StrToDouble(std::string_view text, size_t* consumed) {
     return v;
 }
 
-double StrToDouble(std::string_view text) { return StrToDouble(text, nullptr); }
+double StrToDouble(std::string_view text) {
+    return StrToDouble(text, nullptr);
+}
