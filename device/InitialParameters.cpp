@@ -1,9 +1,8 @@
 #include "device/InitialParameters.h"
 
 #include "common/CrtConvert.h"
+#include "common/SafeFileWrite.h"
 #include "common/TextFormat.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -91,9 +90,7 @@ InitialDataBlock BuildInitialDataBlock(const InitialParameterTable& table) {
 
 bool SaveInitialDataFile(const QString& path, const InitialDataBlock& block, QString* error) {
     QSaveFile file(path);
-    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
-    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!OpenForSafeWrite(file)) {
         if (error) {
             *error = file.errorString();
         }

@@ -1,10 +1,9 @@
 #include "log/CsvExport.h"
 
+#include "common/SafeFileWrite.h"
 #include "common/TextFormat.h"
 #include "log/LogFileOutput.h"
 #include "log/LogItemFormat.h"
-
-#include <QSaveFile>
 
 #include <string>
 
@@ -115,9 +114,7 @@ LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
     header += "\r\n";
 
     QSaveFile file(path);
-    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
-    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!OpenForSafeWrite(file)) {
         return LogFileResult::Failure(CannotCreateText(path, file.errorString()));
     }
     CChunkWriter out(file, kWriteChunk, kMaxCsvLineBytes);

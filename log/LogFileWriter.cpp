@@ -1,13 +1,13 @@
 #include "log/LogFileWriter.h"
 
 #include "common/Cp1252.h"
+#include "common/SafeFileWrite.h"
 #include "common/TextFormat.h"
 #include "log/LogFileOutput.h"
 #include "log/LogItemFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -119,9 +119,7 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
         return LogFileResult::Failure(CannotWriteText(path, r.error));
     }
     QSaveFile file(path);
-    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
-    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!OpenForSafeWrite(file)) {
         return LogFileResult::Failure(CannotCreateText(path, file.errorString()));
     }
     CChunkWriter out(file, kWriteChunk, kMaxLogLineBytes);

@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "common/CrtConvert.h"
+#include "common/SafeFileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -171,16 +172,24 @@ bool IsReadOnlyForUser(const QFileInfo& info) {
 
 bool CIniFile::Save(const QString& path) const {
     const QFileInfo info(path);
-    if ((info.exists() && IsReadOnlyForUser(info)) || IsReadOnlyForUser(QFileInfo(info.absolutePath()))) {
-        return false;
-    }
-    QSaveFile file(path);
-    // Unbuffered: each write reaches the file at once and reports a short write. A write left in the
-    // buffer fails only at commit(), which then (Qt 6.4) still renames the cut file over the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (info.exists() && IsReadOnlyForUser(info)) {
         return false;
     }
     const QByteArray bytes = Serialize();
+    if (IsReadOnlyForUser(QFileInfo(info.absolutePath()))) {
+        // No new file may appear in a read-only folder, not even for an administrator; a writable
+        // file already there (a portable copy's own settings) is written in place.
+        if (!info.exists()) {
+            return false;
+        }
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+               file.write(bytes) == bytes.size();
+    }
+    QSaveFile file(path);
+    if (!OpenForSafeWrite(file)) {
+        return false;
+    }
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -181,9 +181,13 @@ bool IsInstalledProgramDir(const QString& programDir, const QString& installBinD
 QString ChooseIniFilePath(const QString& programDir, const QString& installBinDir, const QString& configDir) {
     const QString fileName = QStringLiteral("Voltaris.ini");
     const QFileInfo dirInfo(programDir);
-    if (!programDir.isEmpty() && dirInfo.isDir() && !IsReadOnlyForUser(dirInfo) &&
-        !IsInstalledProgramDir(programDir, installBinDir)) {
-        return QDir(programDir).filePath(fileName);
+    if (!programDir.isEmpty() && dirInfo.isDir() && !IsInstalledProgramDir(programDir, installBinDir)) {
+        // A file beside a program of its own is its settings, even on a read-only medium (a
+        // portable copy handed out with a prepared file); a new file goes there only when it can.
+        const QString beside = QDir(programDir).filePath(fileName);
+        if (QFileInfo(beside).isFile() || !IsReadOnlyForUser(dirInfo)) {
+            return beside;
+        }
     }
     return QDir(configDir).filePath(QStringLiteral("Voltaris/") + fileName);
 }

@@ -59,8 +59,9 @@ public:
 };
 
 // Where the settings file lives: "Voltaris.ini" beside the program when it runs from a folder of its
-// own that it may write (the build tree, a portable copy); otherwise, and always for an installed
-// program, "Voltaris/Voltaris.ini" in the user's configuration folder. Creates that folder.
+// own (the build tree, a portable copy) that holds the file already or may be written; otherwise, and
+// always for an installed program, "Voltaris/Voltaris.ini" in the user's configuration folder.
+// Creates that folder.
 QString GetIniFilePath();
 
 // The rule behind GetIniFilePath, without the environment: programDir is the running program's

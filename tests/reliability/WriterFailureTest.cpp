@@ -16,6 +16,9 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,12 +66,9 @@ struct Writer {
     std::function<bool(const QString&)> write; // true when the writer reports success
 };
 
-} // namespace
-
-TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
-    const CLogRecords records = SomeRecords(2000);
-    CIniSetting settings;
-    const Writer writers[] = {
+// Every writer of a file the user asks for.
+std::vector<Writer> AllWriters(const CLogRecords& records, const CIniSetting& settings) {
+    return {
         {"log file",
          [&](const QString& path) {
              const LogFileHeader h =
@@ -86,6 +86,32 @@ TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
          }},
         {"settings file", [&](const QString& path) { return settings.Save(path); }},
     };
+}
+
+// Runs `body` in a child process whose file permissions are enforced: root, whom they do not stop,
+// becomes the unprivileged user "nobody" there first. The child's result: 1 true, 0 false, -1 the
+// child could not run.
+int RunUnprivileged(const std::function<bool()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(body() ? 1 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
+    const CLogRecords records = SomeRecords(2000);
+    CIniSetting settings;
+    const std::vector<Writer> writers = AllWriters(records, settings);
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
         CTestDir dir;
@@ -113,5 +139,36 @@ TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
             EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList{QStringLiteral("target")});
         }
+    }
+}
+
+TEST(WriterFailure, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const CLogRecords records = SomeRecords(50);
+    CIniSetting settings;
+    constexpr auto kOpen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                           QFileDevice::ExeOther;
+    constexpr auto kNoNewFiles = kOpen & ~QFileDevice::Permissions(QFileDevice::WriteOwner);
+    for (const Writer& w : AllWriters(records, settings)) {
+        SCOPED_TRACE(w.name);
+        CTestDir dir;
+        const QString path = dir.File(QStringLiteral("target"));
+        const QByteArray older = "the older file\r\n";
+        WriteFile(path, older);
+        // Anyone may write the file; nobody may add a file to its folder.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther);
+        ASSERT_TRUE(QFile::setPermissions(dir.Path(), kNoNewFiles));
+
+        EXPECT_EQ(RunUnprivileged([&] { return w.write(path); }), 1) << "the existing file is written";
+        EXPECT_EQ(RunUnprivileged([&] { return w.write(dir.File(QStringLiteral("new"))); }), 0)
+            << "a new file cannot be created there, and the writer says so";
+        QFile::setPermissions(dir.Path(), kOpen);
+
+        const QByteArray now = ReadFile(path);
+        EXPECT_NE(now, older);
+        EXPECT_GT(now.size(), older.size());
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target")});
     }
 }

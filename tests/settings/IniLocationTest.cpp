@@ -56,6 +56,19 @@ TEST(IniLocation, InstalledOrUnwritableProgramUsesTheConfigurationFolder) {
     EXPECT_EQ(ChooseIniFilePath(QString(), prefixBin, kConfig), kInConfig) << "program folder unknown";
 }
 
+TEST(IniLocation, AFileBesideAProgramInAReadOnlyFolderIsItsSettings) {
+    CTestDir root;
+    const QString portable = MakeDir(root, QStringLiteral("portable"));
+    const QString beside = QDir(portable).filePath(QStringLiteral("Voltaris.ini"));
+    WriteFile(beside, "[Comm]\r\nReceiveInterval=7\r\n");
+    QFile::setPermissions(portable, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ChooseIniFilePath(portable, QStringLiteral("/usr/local/bin"), kConfig), beside);
+
+    // An installed program keeps its settings in the configuration folder, whatever lies beside it.
+    EXPECT_EQ(ChooseIniFilePath(portable, portable, kConfig), kInConfig);
+    QFile::setPermissions(portable, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(IniLocation, InstalledFolders) {
     struct Case {
         const char* dir;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -153,6 +154,24 @@ TEST(IniSetting, ReadOnlyFileOrFolderFailsSilentlyAndKeepsTheFile) {
     EXPECT_FALSE(QFile::exists(inReadOnlyDir));
     QFile::setPermissions(other.Path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(IniSetting, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    // A portable copy on a write-protected folder, handed out with its own prepared settings file.
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("Voltaris.ini"));
+    WriteFile(path, "; prepared by the lab\r\n[Comm]\r\nReceiveInterval=7\r\n");
+    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CIniSetting s;
+    s.Load(path);
+    EXPECT_EQ(s.ReceiveInterval, 7u);
+    s.ReceiveInterval = 9;
+    EXPECT_TRUE(s.Save(path));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Voltaris.ini")})
+        << "nothing new appears in the read-only folder";
+    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray saved = ReadFile(path);
+    EXPECT_TRUE(saved.startsWith("; prepared by the lab\r\n[Comm]\r\nReceiveInterval=9\r\n")) << saved.constData();
 }
 
 TEST(IniSetting, LongNamesAreReadUpTo511Characters) {
