@@ -79,16 +79,12 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     // The receive thread reaches the window through queued signals: the receiving ends are built
     // here on the window thread, so nothing the thread allocates is handed over besides Qt's own event.
     connect(this, &CVoltarisDlg::subBoardDataPosted, this, &CVoltarisDlg::OnSubBoardData, Qt::QueuedConnection);
+    connect(this, &CVoltarisDlg::deviceLostPosted, this, &CVoltarisDlg::OnDeviceLost, Qt::QueuedConnection);
+    // Device events come on the window thread from the udev monitor and are handled at once; a source
+    // that raises them on another thread (the simulator's pulled cable) gets them queued.
     connect(
-        this, &CVoltarisDlg::removalRequestPosted, this,
-        [this](unsigned connection) {
-            // Meant for the connection whose thread saw the device vanish: by the time the window
-            // gets to it, that connection may have ended and the board come back as a new one.
-            if (connection == m_nConnection.load()) {
-                OnDeviceChange(DeviceEvent::RemovalRequest);
-            }
-        },
-        Qt::QueuedConnection);
+        this, &CVoltarisDlg::deviceEventRaised, this, [this](int event) { OnDeviceChange(static_cast<DeviceEvent>(event)); },
+        Qt::AutoConnection);
     connect(
         this, &CVoltarisDlg::allocationErrorPosted, this,
         [this] { Prompts().Message(QStringLiteral("Memory Allocation Error!"), QString(), PromptIcon::Error); },
@@ -97,12 +93,15 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     CReportReceiver::Hooks hooks;
     hooks.postSubBoardData = [this] { PostSubBoardData(); };
     hooks.handleTransferAnswer = [this](const HidReport& report) { return m_pDevice->HandleTransferAnswer(report); };
-    hooks.postRemovalRequest = [this] { emit removalRequestPosted(m_nConnection.load()); };
+    hooks.postDeviceLost = [this] { emit deviceLostPosted(m_nConnection.load()); };
     hooks.postAllocationError = [this] { emit allocationErrorPosted(); };
     m_pReceiver = std::make_unique<CReportReceiver>(m_device, *m_pTick, m_state, std::move(hooks));
 
     m_timer1.setInterval(250);
     connect(&m_timer1, &QTimer::timeout, this, [this] { OnTimer(kTimerWatchdog); });
+    // Qt's default coarse timer may fire up to 5 % early, so two demo samples of a 1 s period could
+    // carry the same second.
+    m_timer2.setTimerType(Qt::PreciseTimer);
     connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(kTimerDemo); });
 
     OnInitDialog();
@@ -154,7 +153,8 @@ bool CVoltarisDlg::OnInitDialog() {
 
     // 13. Device notifications.
     if (m_options.deviceEvents) {
-        m_options.deviceEvents->SetDeviceEventListener([this](DeviceEvent e) { OnDeviceChange(e); });
+        m_options.deviceEvents->SetDeviceEventListener(
+            [this](DeviceEvent e) { emit deviceEventRaised(static_cast<int>(e)); });
     }
 
     // 14, 15, 16. Settings, graph item names and the graph setting dialogs.

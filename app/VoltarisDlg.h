@@ -111,6 +111,7 @@ public:
     void ShowIntervalStatus(unsigned period, unsigned commType, unsigned clock);
     void OnTimer(int id);
     bool IsMeasuring() const { return m_state.m_bMeasuring.load() == 1; }
+    const QTimer& DemoTimer() const { return m_timer2; } // timer 2
 
     // ---- Report processing and IC detection.
     void OnSubBoardData();
@@ -138,6 +139,8 @@ public:
     void ConnectSubBoard();
     void DisconnectSubBoard(bool removalComplete);
     void OnDeviceChange(DeviceEvent event);
+    // The receive thread of connection `connection` found the device gone under a read.
+    void OnDeviceLost(unsigned connection);
     void ShowUsbStatus(bool connected);
     bool IsDeviceOpen() const;
 
@@ -204,11 +207,13 @@ public:
 signals:
     // Emitted after each record has been appended and shown (tests and the recovery journal follow it).
     void recordAppended();
-    // Emitted by the receive thread; queued to the window thread (WM_SUBBOARD_DATA, the removal
-    // request of the connection with that number, "Memory Allocation Error!").
+    // Emitted by the receive thread; queued to the window thread (WM_SUBBOARD_DATA, the loss of the
+    // device of the connection with that number, "Memory Allocation Error!").
     void subBoardDataPosted();
-    void removalRequestPosted(unsigned connection);
+    void deviceLostPosted(unsigned connection);
     void allocationErrorPosted();
+    // A device event from the device event source, on whichever thread raised it.
+    void deviceEventRaised(int event);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -22,8 +22,7 @@ void CVoltarisDlg::ConnectSubBoard() {
     m_nConnection.fetch_add(1);
     m_pReceiver->StartReceiveThread(m_setting.ReceiveInterval, m_nDemoMode != 0);
     SendCommSettings();
-    // The removal request of the open device: the receive thread reports a device that vanished
-    // under a read, and the simulator can raise one directly.
+    // The removal request of the open device (Linux has none; the simulator can raise one).
     m_bHandleNotification = true;
     ShowUsbStatus(true);
 }
@@ -53,6 +52,17 @@ void CVoltarisDlg::DisconnectSubBoard(bool removalComplete) {
     m_pDevice->OnSubBoardDisconnected(removalComplete, measurementEnded);
     m_nIcModel = IC_NONE;
     m_statusPanes[4]->clear();
+}
+
+void CVoltarisDlg::OnDeviceLost(unsigned connection) {
+    // A read fails this way only when the device node has gone, that is when the board was pulled
+    // out: a completed removal, whichever comes first, this or udev's notification. The notice is
+    // meant for the connection whose thread saw the device vanish: by the time the window gets to it,
+    // that connection may have ended and the board come back as a new one.
+    if (m_bDestroyed || connection != m_nConnection.load() || !IsDeviceOpen()) {
+        return;
+    }
+    DisconnectSubBoard(true);
 }
 
 void CVoltarisDlg::OnDeviceChange(DeviceEvent event) {

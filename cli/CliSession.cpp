@@ -19,7 +19,7 @@ CCliSession::CCliSession(ISubBoardTransport& transport, CIniSetting& setting, IP
     hooks.handleTransferAnswer = [this](const HidReport& answer) {
         return m_pDevice->HandleTransferAnswer(answer);
     };
-    hooks.postRemovalRequest = [this] {
+    hooks.postDeviceLost = [this] {
         m_bLost.store(true);
         m_wakeup.Notify();
     };

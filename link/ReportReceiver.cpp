@@ -150,8 +150,8 @@ void CReportReceiver::ReceiveThread() {
         const int got = m_transport.ReadReport(buffer.data(), buffer.size(), kReadTimeoutMs);
         if (got == ISubBoardTransport::kReadGone) {
             gone = true;
-            if (m_hooks.postRemovalRequest) {
-                m_hooks.postRemovalRequest();
+            if (m_hooks.postDeviceLost) {
+                m_hooks.postDeviceLost();
             }
             continue;
         }

@@ -32,8 +32,9 @@ public:
         // HandleTransferAnswer for codes 0x08-0x0D (receive thread); returns whether the report is to
         // be queued. Without a handler those reports are dropped.
         std::function<bool(const HidReport&)> handleTransferAnswer;
-        // The device vanished under a read (Linux's stand-in for a removal request); receive thread.
-        std::function<void()> postRemovalRequest;
+        // The device vanished under a read: the cable is out, a completed removal of the open device,
+        // usually noticed here before udev reports it; receive thread, once per thread run.
+        std::function<void()> postDeviceLost;
         // A report could not be queued for lack of memory; the window shows "Memory Allocation Error!".
         std::function<void()> postAllocationError;
     };

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,7 +115,7 @@ QString CSimSubBoard::DevicePath() const {
 }
 
 bool CSimSubBoard::HandleDead() const {
-    return m_bOpen && (!m_bPlugged || m_nOpenGeneration != m_nGeneration);
+    return m_bOpen && m_nOpenGeneration != m_nGeneration; // every unplug moves the generation on
 }
 
 int CSimSubBoard::WriteReport(const HidReport& report) {
@@ -152,6 +153,12 @@ int CSimSubBoard::ReadReport(uint8_t* buffer, size_t size, int timeoutMs) {
         return kReadTimeout;
     }
     if (HandleDead()) {
+        if (m_bRemovalNoticePending) {
+            // The host has noticed; udev's word of the removal follows shortly.
+            m_removalNoticeDue = std::min(m_removalNoticeDue, Clock::now() + kRemovalNoticeLag);
+            m_bKick = true;
+            m_cvWork.notify_all();
+        }
         return kReadGone;
     }
     if (!m_bOpen || m_bQuit) {
@@ -182,22 +189,24 @@ void CSimSubBoard::Answer(const HidReport& report) {
 // ---- plugging -----------------------------------------------------------------------------------
 
 void CSimSubBoard::SetDeviceEventListener(std::function<void(DeviceEvent)> listener) {
-    std::lock_guard<std::mutex> lock(m_listenerMutex);
+    std::lock_guard<std::recursive_mutex> lock(m_listenerMutex);
     m_listener = std::move(listener);
 }
 
 void CSimSubBoard::Raise(DeviceEvent event) {
-    std::function<void(DeviceEvent)> listener;
-    {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        listener = m_listener;
-    }
-    if (listener) {
-        listener(event); // outside every lock: the listener may call back into the board
+    // Outside m_mutex: the listener may call back into the board.
+    std::lock_guard<std::recursive_mutex> lock(m_listenerMutex);
+    if (m_listener) {
+        m_listener(event);
     }
 }
 
+bool CSimSubBoard::TakeRemovalNotice() {
+    return std::exchange(m_bRemovalNoticePending, false);
+}
+
 void CSimSubBoard::PlugIn() {
+    bool removalPending = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bPlugged) {
@@ -205,24 +214,38 @@ void CSimSubBoard::PlugIn() {
         }
         m_bPlugged = true;
         PowerUp();
+        removalPending = TakeRemovalNotice();
+    }
+    if (removalPending) {
+        Raise(DeviceEvent::RemovalComplete); // udev reports the removal before the new arrival
     }
     Raise(DeviceEvent::Arrival);
 }
 
-void CSimSubBoard::Unplug() {
+void CSimSubBoard::Unplug(UnplugOrder order) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bPlugged) {
             return;
         }
         m_bPlugged = false;
-        ++m_nGeneration;
         m_bMeasuring = false;
         m_input.clear();
         m_inbox.clear();
+        if (order == UnplugOrder::ReadFailsFirst) {
+            ++m_nGeneration; // the open handle is dead from now on
+            m_bRemovalNoticePending = true;
+            m_removalNoticeDue = Clock::now() + kRemovalNoticeBound;
+            m_bKick = true;
+            m_cvWork.notify_all();
+        }
+    }
+    if (order == UnplugOrder::RemovalFirst) {
+        Raise(DeviceEvent::RemovalComplete);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nGeneration;
     }
     m_cvInput.notify_all();
-    Raise(DeviceEvent::RemovalComplete);
 }
 
 void CSimSubBoard::RaiseRemovalRequest() {
@@ -401,13 +424,16 @@ void CSimSubBoard::SimThread() {
             m_inbox.pop_front();
             HandleWrite(in);
         }
-        if (!m_bMeasuring) {
-            m_cvWork.wait(lock, woken);
+        const Clock::time_point now = Clock::now();
+        if (m_bRemovalNoticePending && now >= m_removalNoticeDue) {
+            TakeRemovalNotice();
+            lock.unlock();
+            Raise(DeviceEvent::RemovalComplete);
+            lock.lock();
             continue;
         }
-        const Clock::time_point now = Clock::now();
-        const auto interval = std::chrono::milliseconds(m_nIntervalMs);
-        if (now >= m_nextMeasure) {
+        if (m_bMeasuring && now >= m_nextMeasure) {
+            const auto interval = std::chrono::milliseconds(m_nIntervalMs);
             EmitMeasurementSlot();
             m_nextMeasure += interval;
             if (now - m_nextMeasure > 100 * interval) {
@@ -415,7 +441,18 @@ void CSimSubBoard::SimThread() {
             }
             continue;
         }
-        m_cvWork.wait_until(lock, m_nextMeasure, woken);
+        if (!m_bMeasuring && !m_bRemovalNoticePending) {
+            m_cvWork.wait(lock, woken);
+            continue;
+        }
+        Clock::time_point wake = Clock::time_point::max();
+        if (m_bMeasuring) {
+            wake = m_nextMeasure;
+        }
+        if (m_bRemovalNoticePending) {
+            wake = std::min(wake, m_removalNoticeDue);
+        }
+        m_cvWork.wait_until(lock, wake, woken);
     }
 }
 

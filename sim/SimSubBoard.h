@@ -26,6 +26,15 @@
 #include <thread>
 #include <vector>
 
+// Which of the two signs of a pulled cable the host gets first.
+enum class UnplugOrder {
+    // As hidraw and udev do it: the open handle dies at once (a waiting read fails with kReadGone),
+    // and the removal notification follows later, from the board's own thread.
+    ReadFailsFirst,
+    // The removal notification first, on the caller's thread; the handle dies once it has returned.
+    RemovalFirst,
+};
+
 // Values of the model register 0x1B; any other value is an unknown model.
 inline constexpr uint16_t kSimModelQX81A = 0x0151;
 inline constexpr uint16_t kSimModelQX81B = 0x0163;
@@ -67,6 +76,10 @@ public:
     static constexpr auto kRepeatWindow = std::chrono::milliseconds(200);
     static constexpr size_t kInputCapacity = 64;
     static constexpr uint32_t kFloodIntervalMs = 1; // 1000 measurement blocks per second
+    // The removal notification of a pulled cable comes this long after the host's read has failed,
+    // and at the latest this long after the unplug when no read was waiting to notice it.
+    static constexpr auto kRemovalNoticeLag = std::chrono::milliseconds(50);
+    static constexpr auto kRemovalNoticeBound = std::chrono::milliseconds(500);
 
     explicit CSimSubBoard(const SimOptions& options = {});
     ~CSimSubBoard() override;
@@ -83,14 +96,17 @@ public:
     void InterruptRead() override;
     QString DevicePath() const override;
 
-    // IDeviceEventSource: events reach the listener synchronously, on the thread that raised them.
+    // IDeviceEventSource: events reach the listener on the thread that raised them: the caller's, but
+    // the removal notification of Unplug(ReadFailsFirst) the board's own. Once SetDeviceEventListener
+    // has returned, the listener it replaced is not running and is never called again.
     void SetDeviceEventListener(std::function<void(DeviceEvent)> listener) override;
 
     // Plugging. PlugIn powers the board up afresh (measurement stopped, registers loaded from flash;
-    // the flash keeps its contents) and raises Arrival; Unplug raises RemovalComplete; both do nothing
-    // when the board is already in that state. The other-device events leave the board untouched.
+    // the flash keeps its contents) and raises Arrival, after a removal notification still on its
+    // way; Unplug ends with RemovalComplete in the given order; both do nothing when the board is
+    // already in that state. The other-device events leave the board untouched.
     void PlugIn();
-    void Unplug();
+    void Unplug(UnplugOrder order = UnplugOrder::ReadFailsFirst);
     void RaiseRemovalRequest();
     void PlugInOtherDevice();
     void UnplugOtherDevice();
@@ -155,6 +171,7 @@ private:
     uint16_t FlashWord(uint32_t address) const;
     void PutFlashWord(uint32_t address, uint16_t value);
     void Raise(DeviceEvent event);
+    bool TakeRemovalNotice(); // caller holds m_mutex
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cvInput; // readers
@@ -171,6 +188,8 @@ private:
     unsigned m_nOpenGeneration = 0; // generation the handle was opened in
     std::deque<std::vector<uint8_t>> m_input;
     std::deque<Incoming> m_inbox;
+    bool m_bRemovalNoticePending = false; // an unplug whose notification is still to be raised
+    Clock::time_point m_removalNoticeDue{};
 
     // Wire handling.
     HidReport m_lastCommand{};
@@ -202,7 +221,9 @@ private:
     std::vector<WrittenReport> m_written;
     std::vector<CommandBlock> m_blocks;
 
-    std::mutex m_listenerMutex;
+    // Held while the listener runs, so replacing it waits for a call in progress; recursive, because
+    // a listener called on the caller's thread may reach back into the board.
+    std::recursive_mutex m_listenerMutex;
     std::function<void(DeviceEvent)> m_listener;
 
     std::thread m_thread; // last: started when everything above exists

@@ -248,7 +248,7 @@ protected:
             Later(Pick(600, 2000), [this] { sim->PlugIn(); });
             break;
         case 10:
-            sim->Unplug();
+            sim->Unplug(Chance(0.5) ? UnplugOrder::ReadFailsFirst : UnplugOrder::RemovalFirst);
             Later(Pick(50, 1500), [this] { sim->PlugIn(); });
             break;
         case 11:

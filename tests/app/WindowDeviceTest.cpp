@@ -117,22 +117,39 @@ TEST_F(WindowDevice, FailuresEndTheWriteAndRestoreTheControls) {
     EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("Voltaris"));
     EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Error);
     EXPECT_TRUE(Enabled(1041));
-    TearDown();
-    prompts.Clear();
+}
 
-    // Unplugged during the write: "USB communication error".
-    Start();
-    ASSERT_TRUE(WaitForDetection());
-    OpenProfile(WriteProfile(62));
-    Click(1041);
-    ASSERT_TRUE(WaitFor([&] { return sim->ReceivedBlocks().size() > 10; }));
-    sim->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return Result() == QStringLiteral("USB communication error"); }));
-    EXPECT_EQ(prompts.MessageTexts(), QStringList{QStringLiteral("Disconnect the USB device")});
-    EXPECT_EQ(dlg->StatusText(3), QString());
-    EXPECT_EQ(dlg->StatusText(4), QString());
-    EXPECT_FALSE(Enabled(1041));
-    EXPECT_TRUE(Enabled(1040));
+TEST_F(WindowDevice, PullingTheCableDuringAWriteEndsItAsARemovalInEitherOrder) {
+    // As hidraw and udev do it (the read fails, udev's notification follows), and the other way round.
+    for (UnplugOrder order : {UnplugOrder::ReadFailsFirst, UnplugOrder::RemovalFirst}) {
+        SCOPED_TRACE(order == UnplugOrder::ReadFailsFirst ? "read fails first" : "removal first");
+        Start();
+        ASSERT_TRUE(WaitForDetection());
+        OpenProfile(WriteProfile(62));
+        Click(1041);
+        ASSERT_TRUE(WaitFor([&] { return sim->ReceivedBlocks().size() > 10; }));
+        sim->Unplug(order);
+        ASSERT_TRUE(WaitFor([&] { return Result() != QStringLiteral("Writing..."); }));
+        EXPECT_EQ(Result(), QStringLiteral("USB communication error"));
+        EXPECT_EQ(dlg->ResultBackground(), QColor(255, 0, 0));
+        EXPECT_EQ(dlg->ResultTextColor(), QColor(255, 255, 255));
+        // Past the watchdog's time and the removal notification: nothing more is said.
+        Settle(1600);
+        ASSERT_EQ(prompts.Messages().size(), 1u);
+        EXPECT_EQ(prompts.Messages()[0].text, QStringLiteral("Disconnect the USB device"));
+        EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("error"));
+        EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Warning);
+        EXPECT_EQ(Result(), QStringLiteral("USB communication error"));
+        EXPECT_EQ(dlg->StatusText(3), QString());
+        EXPECT_EQ(dlg->StatusText(4), QString());
+        EXPECT_FALSE(sim->IsOpen());
+        EXPECT_FALSE(Enabled(1041)); // Flash write
+        EXPECT_FALSE(Enabled(1062)); // Change
+        EXPECT_TRUE(Enabled(1040));
+        EXPECT_TRUE(Enabled(1000));
+        TearDown();
+        prompts.Clear();
+    }
 }
 
 TEST_F(WindowDevice, RegisterWordsAndUserId) {

@@ -40,6 +40,8 @@ TEST_F(WindowLink, UnpluggingWhileIdleClearsThePanesSilently) {
     Start();
     ASSERT_TRUE(WaitForDetection());
     sim->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !sim->IsOpen(); }));
+    Settle(CSimSubBoard::kRemovalNoticeBound.count() + 100); // the removal notification too
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(dlg->StatusText(3), QString());
     EXPECT_EQ(dlg->StatusText(4), QString());
@@ -66,6 +68,7 @@ TEST_F(WindowLink, UnpluggingDuringAMeasurementKeepsTheRecords) {
     Click(1000);
     ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= 2; }));
     sim->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !dlg->IsMeasuring(); }));
     const size_t kept = dlg->Records().size();
     EXPECT_EQ(prompts.MessageTexts(), QStringList{QStringLiteral("Disconnect the USB device")});
     EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("error"));
@@ -85,6 +88,7 @@ TEST_F(WindowLink, RemovalRequestDisconnectsAndTheLaterRemovalIsIgnored) {
     EXPECT_EQ(dlg->StatusText(3), QString());
     EXPECT_FALSE(sim->IsOpen());
     sim->Unplug(); // the removal-complete notification finds no open device
+    Settle(CSimSubBoard::kRemovalNoticeBound.count() + 100);
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(dlg->StatusText(3), QString());
 }
@@ -105,7 +109,7 @@ TEST_F(WindowLink, RemovalFromInsideADrainDoesNotDeadlock) {
         sim->InjectReport(word);
         QThread::msleep(200);
         timer.start();
-        sim->Unplug();
+        sim->Unplug(UnplugOrder::RemovalFirst); // handled inside the box
     });
     dlg->Receiver().QueueForTest(error);
     ASSERT_TRUE(WaitFor([&] { return timer.isValid() && dlg->StatusText(3).isEmpty(); }, 15000));
@@ -127,9 +131,29 @@ TEST_F(WindowLink, DemoModeTwoIgnoresTheSubBoard) {
     EXPECT_TRUE(dlg->IsMeasuring()) << "demo mode 2 needs no sub board";
     EXPECT_EQ(dlg->Records().size(), 1u);
     sim->Unplug();
+    Settle(CSimSubBoard::kRemovalNoticeBound.count() + 100);
     EXPECT_TRUE(dlg->IsMeasuring());
     EXPECT_TRUE(prompts.Messages().empty());
     Click(1001);
+}
+
+TEST_F(WindowLink, DemoSamplesComeOnAPreciseTimerOfThePeriod) {
+    // A coarse timer may fire 5 % early: two samples of a 1 s period could carry the same second.
+    for (const char* period : {"1", "300"}) {
+        StartOptions o;
+        o.tail = QStringLiteral("-demo2");
+        o.sim.PluggedIn = false;
+        o.settings = QByteArray("[Comm]\r\nReceiveInterval=") + period + "\r\n";
+        Start(o);
+        Click(1000);
+        EXPECT_TRUE(dlg->DemoTimer().isActive());
+        EXPECT_EQ(dlg->DemoTimer().timerType(), Qt::PreciseTimer);
+        EXPECT_EQ(dlg->DemoTimer().interval(), QByteArray(period).toInt() * 1000);
+        EXPECT_EQ(dlg->Records().size(), 1u) << "the first sample comes at once";
+        Click(1001);
+        EXPECT_FALSE(dlg->DemoTimer().isActive());
+        TearDown();
+    }
 }
 
 TEST_F(WindowLink, DemoModeOneStopsItsSamplesWhenTheBoardGoes) {
@@ -140,7 +164,8 @@ TEST_F(WindowLink, DemoModeOneStopsItsSamplesWhenTheBoardGoes) {
     EXPECT_FALSE(dlg->Receiver().IsRunning()) << "no receive thread in the demo modes";
     Click(1000);
     ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= 2; }));
-    sim->Unplug();
+    sim->Unplug(); // no receive thread in this mode: only the removal notification tells
+    ASSERT_TRUE(WaitFor([&] { return !dlg->IsMeasuring(); }));
     EXPECT_EQ(prompts.MessageTexts(), QStringList{QStringLiteral("Disconnect the USB device")});
     const size_t kept = dlg->Records().size();
     Settle(1500);

@@ -28,7 +28,7 @@ struct ReceiverFixture {
         CReportReceiver::Hooks hooks;
         hooks.postSubBoardData = [this] { posts.fetch_add(1); };
         hooks.handleTransferAnswer = [this](const HidReport& r) { return engine ? engine(r) : false; };
-        hooks.postRemovalRequest = [this] { removals.fetch_add(1); };
+        hooks.postDeviceLost = [this] { removals.fetch_add(1); };
         hooks.postAllocationError = [this] { allocationErrors.fetch_add(1); };
         return hooks;
     }

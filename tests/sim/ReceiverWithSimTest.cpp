@@ -110,7 +110,7 @@ struct Rig {
     CReportReceiver::Hooks Hooks() {
         CReportReceiver::Hooks h;
         h.postSubBoardData = [this] { posts.fetch_add(1); };
-        h.postRemovalRequest = [this] { removals.fetch_add(1); };
+        h.postDeviceLost = [this] { removals.fetch_add(1); };
         h.handleTransferAnswer = [this](const HidReport& r) { return driver ? driver->OnAnswer(r) : false; };
         return h;
     }
@@ -198,17 +198,25 @@ TEST(ReceiverWithSim, StopDuringADrainWhileTheBoardFloods) {
 
 TEST(ReceiverWithSim, UnplugIsReportedAndStopIsBounded) {
     Rig rig;
-    std::vector<DeviceEvent> events;
-    rig.sim.SetDeviceEventListener([&](DeviceEvent e) { events.push_back(e); });
+    // The removal notification, and how many losses the thread had reported when it came.
+    std::atomic<int> removalEvents{0};
+    std::atomic<int> lossesAtRemoval{-1};
+    rig.sim.SetDeviceEventListener([&](DeviceEvent e) {
+        if (e == DeviceEvent::RemovalComplete) {
+            lossesAtRemoval = rig.removals.load();
+            removalEvents.fetch_add(1);
+        }
+    });
     rig.receiver.StartReceiveThread(1, false);
     rig.sender.SendStart();
     std::this_thread::sleep_for(100ms);
     rig.sim.Unplug();
-    EXPECT_EQ(events, std::vector<DeviceEvent>{DeviceEvent::RemovalComplete});
     const auto end = Clock::now() + 5s;
-    while (rig.removals.load() == 0 && Clock::now() < end) {
+    while (removalEvents.load() == 0 && Clock::now() < end) {
         std::this_thread::sleep_for(5ms);
     }
+    EXPECT_EQ(removalEvents.load(), 1);
+    EXPECT_EQ(lossesAtRemoval.load(), 1) << "the thread reports the lost device before udev would";
     EXPECT_EQ(rig.removals.load(), 1);
     rig.sender.SendStop(); // fails silently
     const auto start = Clock::now();

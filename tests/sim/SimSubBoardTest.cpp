@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -384,55 +386,148 @@ TEST(SimSubBoard, TransferFaults) {
     EXPECT_EQ(AnswersUntilQuiet(s.sim).size(), 3u);
 }
 
-TEST(SimSubBoard, UnplugAndPlugIn) {
+// Device events as a listener sees them, with the thread each came on and what a read of the open
+// handle gave at that moment; filled from whichever thread raises them.
+struct EventLog {
+    struct Entry {
+        DeviceEvent event;
+        std::thread::id thread;
+        bool handleAlive;
+    };
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<Entry> entries;
+
+    void Listen(CSimSubBoard& sim) {
+        sim.SetDeviceEventListener([this, &sim](DeviceEvent e) {
+            std::array<uint8_t, 65> buffer{};
+            const bool alive = sim.ReadReport(buffer.data(), buffer.size(), 0) != ISubBoardTransport::kReadGone;
+            std::lock_guard<std::mutex> lock(mutex);
+            entries.push_back({e, std::this_thread::get_id(), alive});
+            cv.notify_all();
+        });
+    }
+    std::vector<Entry> WaitFor(size_t count, std::chrono::milliseconds bound = 5s) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, bound, [&] { return entries.size() >= count; });
+        return entries;
+    }
+    std::vector<Entry> Entries() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return entries;
+    }
+    std::vector<DeviceEvent> Events() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<DeviceEvent> out;
+        for (const Entry& e : entries) {
+            out.push_back(e.event);
+        }
+        return out;
+    }
+};
+
+// A reader waiting on the open handle, as the receive thread does; it ends at the first read that
+// is not a complete report and notes when that was.
+struct WaitingReader {
+    std::atomic<int> result{99};
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::time_point end{};
+    std::thread thread;
+    explicit WaitingReader(CSimSubBoard& sim) {
+        thread = std::thread([this, &sim] {
+            std::array<uint8_t, 65> buffer{};
+            int n;
+            do {
+                n = sim.ReadReport(buffer.data(), buffer.size(), 5000);
+            } while (n == 65);
+            end = std::chrono::steady_clock::now();
+            result = n;
+            done = true;
+        });
+    }
+    ~WaitingReader() { thread.join(); }
+};
+
+TEST(SimSubBoard, UnplugFailsTheReadFirstAndReportsTheRemovalLaterFromItsOwnThread) {
     OpenSim s;
-    std::vector<DeviceEvent> events;
-    std::thread::id eventThread;
-    s.sim.SetDeviceEventListener([&](DeviceEvent e) {
-        events.push_back(e);
-        eventThread = std::this_thread::get_id();
-    });
+    EventLog log;
+    log.Listen(s.sim);
     s.sender.SendStart();
     ASSERT_TRUE(NextAnswer(s.sim));
-
-    std::atomic<int> readResult{99};
-    std::thread reader([&] {
-        std::array<uint8_t, 65> buffer{};
-        int n;
-        do {
-            n = s.sim.ReadReport(buffer.data(), buffer.size(), 5000);
-        } while (n == 65);
-        readResult = n;
-    });
-    std::this_thread::sleep_for(50ms);
-    const auto start = std::chrono::steady_clock::now();
-    s.sim.Unplug();
-    EXPECT_EQ(events, std::vector<DeviceEvent>{DeviceEvent::RemovalComplete}); // before Unplug returned
-    EXPECT_EQ(eventThread, std::this_thread::get_id());
-    reader.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_EQ(readResult.load(), ISubBoardTransport::kReadGone);
+    {
+        WaitingReader reader(s.sim);
+        std::this_thread::sleep_for(50ms);
+        s.sim.Unplug();
+        const std::vector<EventLog::Entry> events = log.WaitFor(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].event, DeviceEvent::RemovalComplete);
+        EXPECT_NE(events[0].thread, std::this_thread::get_id()) << "raised asynchronously";
+        EXPECT_FALSE(events[0].handleAlive);
+        ASSERT_TRUE(reader.done.load()) << "the read failed before the removal was reported";
+        EXPECT_EQ(reader.result.load(), ISubBoardTransport::kReadGone);
+    }
 
     EXPECT_TRUE(s.sim.IsOpen()); // the handle stays until closed, but is dead
     EXPECT_EQ(s.sim.WriteReport(MakeStopCommand()), 1);
-    std::array<uint8_t, 65> buffer{};
-    EXPECT_EQ(s.sim.ReadReport(buffer.data(), buffer.size(), 10), ISubBoardTransport::kReadGone);
     EXPECT_EQ(s.sim.FindDevice(), 0);
     EXPECT_TRUE(s.sim.DevicePath().isEmpty());
     EXPECT_TRUE(s.sim.CloseDevice());
     EXPECT_EQ(s.sim.WriteReport(MakeStopCommand()), 0);
     EXPECT_FALSE(s.sim.OpenDevice());
     s.sim.Unplug(); // already out: nothing
-    EXPECT_EQ(events.size(), 1u);
+    std::this_thread::sleep_for(CSimSubBoard::kRemovalNoticeBound + 100ms);
+    EXPECT_EQ(log.Events().size(), 1u);
 
     s.sim.PlugIn();
-    EXPECT_EQ(events.back(), DeviceEvent::Arrival);
+    EXPECT_EQ(log.Events().back(), DeviceEvent::Arrival);
     EXPECT_FALSE(s.sim.IsMeasuring()); // powered up afresh
     EXPECT_EQ(s.sim.FindDevice(), 1);
     EXPECT_FALSE(s.sim.DevicePath().isEmpty());
     ASSERT_TRUE(s.sim.OpenDevice());
     s.sender.SendReadWord(kRegisterModel);
     EXPECT_TRUE(NextAnswer(s.sim));
+}
+
+TEST(SimSubBoard, UnplugWithNobodyReadingStillReportsTheRemovalWithinItsBound) {
+    OpenSim s;
+    EventLog log;
+    log.Listen(s.sim);
+    s.sim.Unplug();
+    EXPECT_TRUE(log.Events().empty()) << "not before Unplug returned";
+    EXPECT_EQ(log.WaitFor(1).size(), 1u);
+}
+
+TEST(SimSubBoard, UnplugWithTheRemovalFirstKillsTheHandleAfterwards) {
+    OpenSim s;
+    EventLog log;
+    log.Listen(s.sim);
+    WaitingReader reader(s.sim);
+    std::this_thread::sleep_for(50ms);
+    s.sim.Unplug(UnplugOrder::RemovalFirst);
+    const std::vector<EventLog::Entry> events = log.Entries(); // before Unplug returned
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, DeviceEvent::RemovalComplete);
+    EXPECT_EQ(events[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(events[0].handleAlive) << "the read fails only after the removal was reported";
+    EXPECT_EQ(s.sim.FindDevice(), 0);
+    std::array<uint8_t, 65> buffer{};
+    EXPECT_EQ(s.sim.ReadReport(buffer.data(), buffer.size(), 10), ISubBoardTransport::kReadGone);
+    const auto bound = std::chrono::steady_clock::now() + 5s;
+    while (!reader.done.load() && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(reader.result.load(), ISubBoardTransport::kReadGone);
+}
+
+TEST(SimSubBoard, APlugInBeforeTheRemovalWasReportedReportsItFirst) {
+    OpenSim s;
+    EventLog log;
+    log.Listen(s.sim);
+    s.sim.Unplug(); // nobody reads: the notice would wait for its bound
+    s.sim.PlugIn();
+    EXPECT_EQ(log.Events(), (std::vector<DeviceEvent>{DeviceEvent::RemovalComplete, DeviceEvent::Arrival}));
+    std::this_thread::sleep_for(CSimSubBoard::kRemovalNoticeBound + 100ms);
+    EXPECT_EQ(log.Events().size(), 2u) << "reported once";
 }
 
 TEST(SimSubBoard, OtherDevicesAndRemovalRequests) {
