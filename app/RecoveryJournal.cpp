@@ -5,10 +5,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 CRecoveryJournal::CRecoveryJournal(QString path) : m_path(std::move(path)) {}
 
 CRecoveryJournal::~CRecoveryJournal() {
+    // Not a normal end: the journal is left for the next start, so it is made whole first.
+    WaitWritten();
     m_stream.Close();
 }
 
@@ -64,27 +67,66 @@ LogFileResult CRecoveryJournal::Begin(const LogFileHeader& header, const CLogRec
         return LogFileResult::Failure(
             QStringLiteral("Another Voltaris keeps the recovery journal %1.").arg(m_path));
     }
-    LogFileResult result = m_stream.Open(m_path, header);
-    for (size_t i = 0; result.ok && i < records.size(); ++i) {
-        result = m_stream.Append(records[i]);
-    }
+    EndBackfill();
+    const LogFileResult result = m_stream.Open(m_path, header);
     if (!result.ok) {
         Discard();
+        return result;
+    }
+    m_bActive = true;
+    m_header = header;
+    if (!records.empty()) {
+        m_pBackfill = std::make_unique<CJournalBackfill>(m_stream, header, records.Snapshot(),
+                                                         std::exchange(m_bHoldNextBackfill, false));
     }
     return result;
 }
 
 void CRecoveryJournal::Append(const LOGDATA& record) {
-    if (!m_stream.IsOpen()) {
+    if (!m_bActive) {
         return;
+    }
+    if (m_pBackfill) {
+        char line[kMaxLogLineBytes];
+        const char* end = AppendLogDataLine(line, record, m_header);
+        if (m_pBackfill->Defer(line, static_cast<size_t>(end - line))) {
+            return;
+        }
+        // The old records are all written: the stream is this thread's again.
+        const LogFileResult written = m_pBackfill->Finish();
+        m_pBackfill.reset();
+        if (!written.ok) {
+            Discard();
+            return;
+        }
     }
     if (!m_stream.Append(record).ok) {
         Discard();
     }
 }
 
+bool CRecoveryJournal::WaitWritten() {
+    if (m_pBackfill) {
+        const LogFileResult written = m_pBackfill->Finish();
+        m_pBackfill.reset();
+        if (!written.ok) {
+            Discard();
+        }
+    }
+    return m_bActive;
+}
+
+void CRecoveryJournal::EndBackfill() {
+    if (m_pBackfill) {
+        m_pBackfill->Cancel();
+        m_pBackfill.reset();
+    }
+}
+
 void CRecoveryJournal::Discard() {
+    EndBackfill();
     m_stream.Close();
+    m_bActive = false;
     if (m_bOwned) {
         QFile::remove(m_path);
     }

@@ -33,8 +33,10 @@ void CVoltarisDlg::InitJournal() {
         CLogFileLoader loader(m_pTick);
         if (loader.Open(m_pJournal->Path()).ok) {
             CWaitCursor wait(Prompts());
-            ClearLogData();
-            const LogLoadResult loaded = loader.Load(m_records, 0, m_bExtended != 0);
+            // The log holds no record yet, only the message rows start-up added (the "<Communicate>"
+            // row of the connection): they stay, and the records follow them.
+            const int messageRows = m_pListModel->RowCount() - static_cast<int>(m_records.size());
+            const LogLoadResult loaded = loader.Load(m_records, messageRows, m_bExtended != 0);
             m_pListModel->RecordsAppended(loaded.dataLines);
             m_pGraphView->OnLogLoaded(static_cast<int64_t>(loaded.dataLines));
             BuildGraphPoints();

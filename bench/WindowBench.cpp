@@ -6,8 +6,12 @@
 // 2. One sample at 1,000 and at 1,000,000 records: AppendSample (record, list row, panel, graph) and
 //    the repaint of the list and the graph that follows, until both have painted. The cost must not
 //    grow with the log.
+// 3. "Start measure" with 1,000,000 records loaded: the longest the window thread is kept from its
+//    events while the recovery journal takes in the log, against writing the log into the journal on
+//    the window thread record by record.
 //
-// Usage: bench_window [receive|append|append-at <records>]   (default: both; append-at runs one size)
+// Usage: bench_window [receive|append|append-at <records>|journal]   (default: all three; append-at
+// runs one size)
 
 #include "app/VoltarisDlg.h"
 #include "graph/ui/GraphView.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -142,6 +147,7 @@ struct CBenchWindow {
         options.deviceEvents = &board;
         options.prompts = &prompts;
         options.settingsPath = settingsPath;
+        options.journalPath = QDir(folder).filePath(QStringLiteral("Recovery.log"));
         dlg = std::make_unique<CVoltarisDlg>(options);
         dlg->show();
     }
@@ -254,33 +260,31 @@ struct AppendFigures {
     int samples = 0;
 };
 
-// A window holding `records` records loaded from a log file, then samples appended one at a time.
-bool AppendAt(const QString& folder, int records, AppendFigures& out) {
-    constexpr int kWarmUp = 30;
-    constexpr int kBlocks = 15;
-    constexpr int kPerBlock = 20;
-
-    const QString path = QDir(folder).filePath(QStringLiteral("log%1.txt").arg(records));
-    {
-        CLogRecords log;
-        std::mt19937 rng(7);
-        for (int i = 0; i < records; ++i) {
-            LOGDATA r = SampleRecord(rng, i);
-            r.ListRow = i;
-            log.push_back(r);
-        }
-        CIniSetting settings;
-        const LogFileHeader header =
-            MakeLogFileHeader(settings, false, QStringLiteral("QX81A"), QStringLiteral("Version 1.0.0.0"));
-        if (!WriteLogFile(path, log, header).ok) {
-            std::printf("cannot write %s\n", qPrintable(path));
-            return false;
-        }
+CLogRecords SampleLog(int records) {
+    CLogRecords log;
+    std::mt19937 rng(7);
+    for (int i = 0; i < records; ++i) {
+        LOGDATA r = SampleRecord(rng, i);
+        r.ListRow = i;
+        log.push_back(r);
     }
+    return log;
+}
 
-    CBenchWindow w(folder, SimOptions{});
+LogFileHeader SampleHeader() {
+    CIniSetting settings;
+    return MakeLogFileHeader(settings, false, QStringLiteral("QX81A"), QStringLiteral("Version 1.0.0.0"));
+}
+
+// The window, detected, with `records` records loaded from a log file written for it.
+bool LoadSampleLog(CBenchWindow& w, const QString& folder, int records, const char* what) {
+    const QString path = QDir(folder).filePath(QStringLiteral("log%1.txt").arg(records));
+    if (!WriteLogFile(path, SampleLog(records), SampleHeader()).ok) {
+        std::printf("cannot write %s\n", qPrintable(path));
+        return false;
+    }
     if (!w.WaitForDetection()) {
-        std::printf("append: no IC detected\n");
+        std::printf("%s: no IC detected\n", what);
         return false;
     }
     w.prompts.openPath = path;
@@ -288,10 +292,23 @@ bool AppendAt(const QString& folder, int records, AppendFigures& out) {
     QFile::remove(path);
     if (!WaitFor([&] { return !w.dlg->IsLoadingLog(); }, 60000) ||
         w.dlg->Records().size() != static_cast<size_t>(records)) {
-        std::printf("append: the log did not load (%zu records)\n", w.dlg->Records().size());
+        std::printf("%s: the log did not load (%zu records)\n", what, w.dlg->Records().size());
         return false;
     }
     WaitFor([] { return false; }, 300); // let the window settle after the load
+    return true;
+}
+
+// A window holding `records` records loaded from a log file, then samples appended one at a time.
+bool AppendAt(const QString& folder, int records, AppendFigures& out) {
+    constexpr int kWarmUp = 30;
+    constexpr int kBlocks = 15;
+    constexpr int kPerBlock = 20;
+
+    CBenchWindow w(folder, SimOptions{});
+    if (!LoadSampleLog(w, folder, records, "append")) {
+        return false;
+    }
 
     CPaintCounter listPaints, graphPaints;
     w.dlg->ListView()->viewport()->installEventFilter(&listPaints);
@@ -354,6 +371,92 @@ int AppendAndRedraw(const QString& folder) {
     return 0;
 }
 
+// The longest time between two ticks of a 1 ms timer on the window thread: how long the window was
+// kept from its events.
+class CHeartbeat {
+public:
+    CHeartbeat() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_maxGapNs = std::max(m_maxGapNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double MaxGapMs() const { return static_cast<double>(m_maxGapNs) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_maxGapNs = 0;
+};
+
+int JournalAtStart(const QString& folder) {
+    constexpr int kRecords = 1000000;
+    CBenchWindow w(folder, SimOptions{});
+    if (!LoadSampleLog(w, folder, kRecords, "journal")) {
+        return 1;
+    }
+    const QString journal = QDir(folder).filePath(QStringLiteral("Recovery.log"));
+    QElapsedTimer clock;
+    double clickMs = 0;
+    double stallMs = 0;
+    double completeS = -1;
+    {
+        CHeartbeat heartbeat;
+        WaitFor([] { return false; }, 100);
+        clock.start();
+        w.dlg->Button(1000)->click(); // Start measure
+        clickMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        // The journal is complete when its size has stopped growing for a while.
+        qint64 size = -1;
+        QElapsedTimer still;
+        still.start();
+        while (clock.elapsed() < 120000 && still.elapsed() < 500) {
+            RunEventLoopFor(20);
+            const qint64 now = QFileInfo(journal).size();
+            if (now != size) {
+                size = now;
+                still.restart();
+                completeS = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            }
+        }
+        stallMs = heartbeat.MaxGapMs();
+    }
+    w.dlg->Button(1001)->click();
+
+    // The same log written into a journal on this thread, a record at a time: what a start cost before.
+    double inlineS = -1;
+    {
+        const CLogRecords log = SampleLog(kRecords);
+        CLogFileStream stream;
+        QElapsedTimer t;
+        t.start();
+        if (stream.Open(QDir(folder).filePath(QStringLiteral("inline.log")), SampleHeader()).ok) {
+            bool ok = true;
+            for (size_t i = 0; ok && i < log.size(); ++i) {
+                ok = stream.Append(log[i]).ok;
+            }
+            inlineS = ok ? static_cast<double>(t.nsecsElapsed()) / 1e9 : -1;
+        }
+        stream.Close();
+    }
+
+    std::printf("Start measure with %d records in the log\n", kRecords);
+    std::printf("  the click itself: %.2f ms; longest the window thread was away from its events: %.2f ms\n",
+                clickMs, stallMs);
+    std::printf("  the journal held the whole log %.2f s after the click (written in the background)\n",
+                completeS);
+    std::printf("  the same log written into a journal on the window thread, record by record: %.2f s\n", inlineS);
+    std::printf("RESULT journal_start_stall_ms %.3f\nRESULT journal_start_click_ms %.3f\n", stallMs, clickMs);
+    std::printf("RESULT journal_complete_s %.3f\nRESULT journal_inline_s %.3f\n", completeS, inlineS);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -373,11 +476,17 @@ int main(int argc, char** argv) {
         std::printf("%s records: %.1f us wall, %.1f us CPU per sample\n", argv[2], f.wallUs, f.cpuUs);
         return 0;
     }
+    if (std::strcmp(only, "journal") == 0) {
+        return JournalAtStart(temp.path());
+    }
     if (std::strcmp(only, "append") != 0) {
         rc |= ReceivePath(temp.path());
     }
     if (std::strcmp(only, "receive") != 0) {
         rc |= AppendAndRedraw(temp.path());
+    }
+    if (*only == '\0') {
+        rc |= JournalAtStart(temp.path());
     }
     return rc;
 }

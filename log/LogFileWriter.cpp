@@ -161,6 +161,13 @@ LogFileResult CLogFileStream::Append(const LOGDATA& record) {
     return WriteAll(line, static_cast<size_t>(end - line));
 }
 
+LogFileResult CLogFileStream::AppendLines(const char* data, size_t size) {
+    if (!m_file.isOpen()) {
+        return LogFileResult::Failure(QStringLiteral("The log file is not open."));
+    }
+    return WriteAll(data, size);
+}
+
 LogFileResult CLogFileStream::WriteAll(const char* data, size_t size) {
     if (m_file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
         const QString reason = CannotWriteText(m_file.fileName(), m_file.errorString());

@@ -58,6 +58,8 @@ public:
     void SetSyncEachLine(bool sync) { m_bSync = sync; }
     LogFileResult Open(const QString& path, const LogFileHeader& header);
     LogFileResult Append(const LOGDATA& record);
+    // Data lines made with AppendLogDataLine by the same header, written as one piece.
+    LogFileResult AppendLines(const char* data, size_t size);
     void Close();
     bool IsOpen() const { return m_file.isOpen(); }
 

@@ -15,7 +15,7 @@ constexpr int MADV_POPULATE_WRITE = 23;
 } // namespace
 
 void CLogRecords::AddChunk(bool bulk) {
-    m_chunks.push_back(std::make_unique_for_overwrite<LOGDATA[]>(kChunk));
+    m_chunks.push_back(std::shared_ptr<LOGDATA[]>(new LOGDATA[kChunk])); // left uninitialised, as before
     if (!bulk) {
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The record array `m_records`: records in append order, addressed by index (0 = oldest), never
 // removed one by one. Records live in fixed-size chunks, so appending never moves or copies the
-// records already held and costs one allocation per 4096 records, not one per record.
+// records already held and costs one allocation per 4096 records, not one per record. The chunks are
+// shared with snapshots, which is how another thread reads the records held at one moment.
 
 #include "log/LogData.h"
 
@@ -9,9 +10,25 @@
 #include <memory>
 #include <vector>
 
+// The first size() records of a CLogRecords as they stood when it was taken. It shares their chunks,
+// so it stays valid and unchanged whatever the array does afterwards (appends, a clear): a thread may
+// read it while the window thread goes on with the array. Taking one costs a pointer per 4096 records.
+class CLogRecordsSnapshot {
+public:
+    size_t size() const { return m_size; }
+    const LOGDATA& operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+
+private:
+    friend class CLogRecords;
+    static constexpr size_t kChunk = 4096;
+    std::vector<std::shared_ptr<const LOGDATA[]>> m_chunks;
+    size_t m_size = 0;
+};
+
 class CLogRecords {
 public:
     static constexpr size_t kChunk = 4096;
+    static_assert(kChunk == CLogRecordsSnapshot::kChunk);
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -48,6 +65,16 @@ public:
         m_size = 0;
     }
 
+    // The records held now. Appends go to slots past the snapshot's end and never write the records
+    // it holds.
+    CLogRecordsSnapshot Snapshot() const {
+        CLogRecordsSnapshot snapshot;
+        snapshot.m_chunks.assign(m_chunks.begin(), m_chunks.begin() + static_cast<std::ptrdiff_t>(
+                                                                          (m_size + kChunk - 1) / kChunk));
+        snapshot.m_size = m_size;
+        return snapshot;
+    }
+
     // Bytes held by the array itself, for memory figures.
     size_t CapacityBytes() const { return m_chunks.size() * kChunk * sizeof(LOGDATA); }
 
@@ -56,6 +83,6 @@ private:
     // of one page fault per 4 KiB page (about a tenth of a million-record load went to those faults).
     void AddChunk(bool bulk);
 
-    std::vector<std::unique_ptr<LOGDATA[]>> m_chunks;
+    std::vector<std::shared_ptr<LOGDATA[]>> m_chunks;
     size_t m_size = 0;
 };

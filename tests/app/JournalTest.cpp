@@ -21,12 +21,12 @@ LOGDATA Sample(int i) {
     r.Year = 2026;
     r.Month = 12;
     r.Day = 12;
-    r.Hour = 10;
-    r.Minute = static_cast<uint16_t>(i / 60);
+    r.Hour = static_cast<uint16_t>(10 + i / 3600);
+    r.Minute = static_cast<uint16_t>(i / 60 % 60);
     r.Second = static_cast<uint16_t>(i % 60);
-    r.Rsoc = static_cast<uint32_t>(90 - i);
-    r.Temp = 25.0 + i / 10.0;
-    r.Volt = static_cast<uint16_t>(4000 - i);
+    r.Rsoc = static_cast<uint32_t>(90 - i % 91);
+    r.Temp = 25.0 + i % 100 / 10.0;
+    r.Volt = static_cast<uint16_t>(4000 - i % 1000);
     return r;
 }
 
@@ -138,6 +138,7 @@ TEST(RecoveryJournal, KeepsTheLogLineByLineAndRemovesItOnDiscard) {
         CRecoveryJournal journal(path);
         EXPECT_FALSE(journal.HasOrphan());
         ASSERT_TRUE(journal.Begin(Header(), before).ok);
+        ASSERT_TRUE(journal.WaitWritten()); // the records held at the start, written in the background
         journal.Append(Sample(2));
         EXPECT_TRUE(journal.IsActive());
         // Readable while it is still being written: every record so far is on disk.
@@ -193,6 +194,73 @@ TEST(RecoveryJournal, APartialLastLineIsDroppedBeforeRecovery) {
     EXPECT_EQ(Key(read[0]), Key(Sample(0)));
 }
 
+CLogRecords SampleLog(int count) {
+    CLogRecords records;
+    for (int i = 0; i < count; ++i) {
+        records.push_back(Sample(i));
+    }
+    return records;
+}
+
+TEST(RecoveryJournal, TheLogHeldAtTheStartIsWrittenInTheBackgroundAndNewRecordsFollowIt) {
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("Recovery.log"));
+    constexpr int kOld = 10000; // several of the background writer's writes
+    CLogRecords log = SampleLog(kOld);
+    CRecoveryJournal journal(path);
+    journal.HoldNextBackfillForTest();
+    ASSERT_TRUE(journal.Begin(Header(), log).ok);
+    EXPECT_TRUE(journal.IsActive());
+    // Begin wrote the header only: the old records are left to the background writer.
+    EXPECT_EQ(LoadRecords(path).size(), 0u);
+    // Meanwhile the window goes on: its log may even be cleared, and new records come.
+    log.clear();
+    journal.Append(Sample(kOld));
+    journal.Append(Sample(kOld + 1));
+    EXPECT_EQ(LoadRecords(path).size(), 0u) << "new records wait for the old ones";
+
+    ASSERT_TRUE(journal.WaitWritten());
+    journal.Append(Sample(kOld + 2)); // now written at once, by the caller
+    const CLogRecords read = LoadRecords(path);
+    ASSERT_EQ(read.size(), static_cast<size_t>(kOld + 3));
+    for (int i = 0; i < kOld + 3; ++i) {
+        ASSERT_EQ(Key(read[static_cast<size_t>(i)]), Key(Sample(i))) << i;
+    }
+}
+
+TEST(RecoveryJournal, EndingOrRestartingWhileTheOldRecordsAreWrittenIsSafe) {
+    CTestDir dir;
+    const QString path = dir.File(QStringLiteral("Recovery.log"));
+    const CLogRecords log = SampleLog(5000);
+    {
+        CRecoveryJournal journal(path);
+        journal.HoldNextBackfillForTest();
+        ASSERT_TRUE(journal.Begin(Header(), log).ok);
+        journal.Append(Sample(5000));
+        journal.Discard(); // a stop before the writer got going
+        EXPECT_FALSE(journal.IsActive());
+        EXPECT_FALSE(QFile::exists(path));
+        journal.Append(Sample(5001)); // no journal: nothing
+
+        // The log cleared while measuring: the journal begins again with the (now short) log.
+        journal.HoldNextBackfillForTest();
+        ASSERT_TRUE(journal.Begin(Header(), log).ok);
+        ASSERT_TRUE(journal.Begin(Header(), SampleLog(2)).ok);
+        journal.Append(Sample(2));
+        ASSERT_TRUE(journal.WaitWritten());
+        EXPECT_EQ(LoadRecords(path).size(), 3u);
+
+        // A window that ends without a normal stop leaves the whole log for the next start.
+        journal.HoldNextBackfillForTest();
+        ASSERT_TRUE(journal.Begin(Header(), log).ok);
+        journal.Append(Sample(5000));
+    }
+    const CLogRecords left = LoadRecords(path);
+    ASSERT_EQ(left.size(), 5001u);
+    EXPECT_EQ(Key(left[4999]), Key(Sample(4999)));
+    EXPECT_EQ(Key(left[5000]), Key(Sample(5000)));
+}
+
 class JournalWindowTest : public WindowFixture {
 protected:
     QString JournalPath() const { return dir.File(QStringLiteral("Recovery.log")); }
@@ -227,6 +295,8 @@ TEST_F(JournalWindowTest, AMeasurementKeepsItsLogOnDiskUntilItStops) {
         tick.Advance(2000);
         ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= want; }));
     }
+    // The record held before the start is written in the background; the new ones follow it.
+    ASSERT_TRUE(WaitFor([&] { return LoadRecords(JournalPath()).size() == dlg->Records().size(); }));
     const CLogRecords onDisk = LoadRecords(JournalPath());
     ASSERT_EQ(onDisk.size(), dlg->Records().size());
     for (size_t i = 0; i < onDisk.size(); ++i) {
@@ -239,6 +309,33 @@ TEST_F(JournalWindowTest, AMeasurementKeepsItsLogOnDiskUntilItStops) {
     EXPECT_TRUE(QFile::exists(JournalPath()));
     EXPECT_EQ(LoadRecords(JournalPath()).size(), 0u);
 
+    Click(1001);
+    EXPECT_FALSE(QFile::exists(JournalPath()));
+}
+
+TEST_F(JournalWindowTest, StartingWithALongLogJournalsAllOfItTheOldRecordsFirst) {
+    constexpr int kOld = 20000;
+    const QString logPath = dir.File(QStringLiteral("long.txt"));
+    ASSERT_TRUE(WriteLogFile(logPath, SampleLog(kOld), Header()).ok);
+    StartOptions o;
+    o.manualTick = true;
+    Start(o);
+    ASSERT_TRUE(WaitForDetection());
+    prompts.QueueFile(logPath);
+    dlg->OnLoadLogFile();
+    ASSERT_EQ(dlg->Records().size(), static_cast<size_t>(kOld));
+
+    Click(1000);
+    for (int i = 0; i < 2; ++i) {
+        const size_t want = dlg->Records().size() + 1;
+        tick.Advance(2000);
+        ASSERT_TRUE(WaitFor([&] { return dlg->Records().size() >= want; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return LoadRecords(JournalPath()).size() == dlg->Records().size(); }, 30000));
+    const CLogRecords onDisk = LoadRecords(JournalPath());
+    for (size_t i = 0; i < onDisk.size(); ++i) {
+        ASSERT_EQ(Key(onDisk[i]), Key(dlg->Records()[i])) << i;
+    }
     Click(1001);
     EXPECT_FALSE(QFile::exists(JournalPath()));
 }
@@ -258,7 +355,7 @@ TEST_F(JournalWindowTest, EveryWayAMeasurementEndsNormallyRemovesTheJournal) {
     ASSERT_TRUE(WaitFor([&] { return !dlg->IsMeasuring(); }));
     EXPECT_FALSE(QFile::exists(JournalPath()));
 
-    // The receive thread's own notice of the vanished board is still queued here; it must not cut
+    // The removal notification of the pulled board may still be on its way here; it must not cut
     // the connection that follows.
     sim->PlugIn();
     ASSERT_TRUE(WaitFor([&] { return dlg->IsDeviceOpen(); }));
@@ -277,11 +374,16 @@ TEST_F(JournalWindowTest, TheNextStartOffersTheLogLeftBehind) {
     EXPECT_EQ(prompts.Messages()[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Question);
     ASSERT_EQ(dlg->Records().size(), 5u);
-    EXPECT_EQ(Rows(), 5);
+    // The connection's message row of the start-up stays first; the records follow it.
+    ASSERT_EQ(Rows(), 6);
+    EXPECT_EQ(Cell(0, 11),
+              QStringLiteral("<Communicate> Period of measure:2s Communication type:I2C I2C clock frequency:100kHz"));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Key(dlg->Records()[static_cast<size_t>(i)]), Key(Sample(i)));
+        EXPECT_EQ(dlg->Records()[static_cast<size_t>(i)].ListRow, i + 1);
     }
-    EXPECT_EQ(Cell(4, 0), QStringLiteral("2026/12/12"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("2026/12/12"));
+    EXPECT_EQ(Cell(5, 0), QStringLiteral("2026/12/12"));
     EXPECT_FALSE(QFile::exists(JournalPath())); // offered once
 }
 
