@@ -6,8 +6,10 @@
 #include "app/AboutDlg.h"
 #include "app/BatteryPictures.h"
 #include "app/BatteryView.h"
+#include "common/ui/DialogKeys.h"
 #include "common/ui/DialogUnits.h"
 #include "app/QtPrompts.h"
+#include "app/StatusPane.h"
 #include "app/RecoveryJournal.h"
 #include "graph/ui/DebugGraphSettingDlg.h"
 #include "graph/ui/GraphSettingDlg.h"
@@ -167,12 +169,14 @@ bool CVoltarisDlg::OnInitDialog() {
     BuildStatusBar();
     BuildListColumns();
 
-    // 19. The start size is the minimum size.
+    // 19. The start size is the minimum size. The minimum width is the layout's: the client area's
+    // start width, or more while the status panes need more for their texts.
     const DialogBaseUnits units = ComputeDialogBaseUnits(font());
     const QRect client = DluToPixels(units, 0, 0, kClientWidthDlu, kClientHeightDlu);
     resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     m_szMinTrack = size();
-    setMinimumSize(m_szMinTrack);
+    m_pClient->setMinimumWidth(client.width());
+    setMinimumHeight(m_szMinTrack.height());
 
     // 20. Layout rules. The client area takes its final size only once the window is laid out, so
     // the margins are taken against the design size of the client area.
@@ -318,15 +322,13 @@ void CVoltarisDlg::BuildStatusBar() {
     const int widths[5] = {0, static_cast<int>(150 * m_dDpiX), static_cast<int>(180 * m_dDpiX),
                            static_cast<int>(130 * m_dDpiX), static_cast<int>(140 * m_dDpiX)};
     for (int pane = 0; pane < 5; ++pane) {
-        auto* label = new QLabel(bar);
+        auto* label = new CStatusPane(widths[pane], bar);
         label->setObjectName(QStringLiteral("pane%1").arg(pane));
         label->setAccessibleDescription(QStringLiteral("Status pane %1").arg(pane));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setMinimumWidth(0);
         if (pane == 0) {
             bar->addWidget(label, 1);
         } else {
-            label->setFixedWidth(widths[pane]);
             bar->addPermanentWidget(label);
         }
         m_statusPanes[pane] = label;
@@ -398,7 +400,12 @@ void CVoltarisDlg::OnSize() {
 void CVoltarisDlg::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 void CVoltarisDlg::keyPressEvent(QKeyEvent* event) {
-    // Escape and Enter never close the main window.
+    // Escape and Enter never close the main window; Enter on a focused button presses it.
+    if (IsEnterKey(event)) {
+        ClickFocusedButton(this);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;

@@ -31,6 +31,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -236,6 +237,11 @@ private:
     void FollowNewRow(bool follow);
     int DesignColumnWidth(int column) const;
     void PostSubBoardData();
+    // Enables or disables a control. A focused control that is disabled hands the keyboard focus to
+    // the client area rather than to the next control in the tab order (a read-only field would take
+    // it with its text selected, a button would take the next Enter); it gets the focus back when it
+    // is enabled again, unless the user has moved it meanwhile.
+    void SetControlEnabled(int id, bool enable);
     QWidget* CreateGraphControl(QWidget* parent);
     void InitGraph();
     void ConnectGraphControls();
@@ -288,6 +294,7 @@ private:
     CResizeHelper m_resize;
     QTimer m_timer1; // flash-write watchdog, 250 ms
     QTimer m_timer2; // demo samples, period x 1000 ms
+    QPointer<QWidget> m_pParkedFocus; // a disabled control whose keyboard focus the client area holds
     bool m_bListFollowPending = false; // a scroll to the newest row is on its way
     bool m_bHandleNotification = false; // removal requests of the open device are followed
     std::atomic<unsigned> m_nConnection{0}; // counts connections; stale removal requests are dropped

@@ -4,6 +4,7 @@
 #include "app/BatteryView.h"
 #include "common/ui/DialogUnits.h"
 #include "app/VoltarisDlg.h"
+#include "graph/ui/ReadoutLabel.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,7 +19,21 @@
 
 namespace {
 
-enum class Kind { Group, Button, Edit, ReadOnlyEdit, Label, CenteredLabel, Graph, Battery, ScrollBar, Trackbar, List, Picture };
+enum class Kind {
+    Group,
+    Button,
+    Edit,
+    ReadOnlyEdit,
+    Label,
+    CenteredLabel,
+    Readout, // a cursor readout under the graph
+    Graph,
+    Battery,
+    ScrollBar,
+    Trackbar,
+    List,
+    Picture
+};
 
 struct ControlSpec {
     int id;
@@ -56,9 +71,9 @@ const ControlSpec kControls[] = {
     {  -1, Kind::CenteredLabel, "+",                     265, 195,  10,  10, nullptr},
     {  -1, Kind::CenteredLabel, "-",                     315, 195,  10,  10, nullptr},
     {1053, Kind::Button,        "\xE2\x86\x93",          331, 182,  18,  20, "Show cursor row"},
-    {1048, Kind::CenteredLabel, "",                      351, 182,  51,  20, nullptr},
-    {1049, Kind::CenteredLabel, "",                      404, 182,  67,  20, nullptr},
-    {1052, Kind::CenteredLabel, "",                      473, 182,  67,  20, nullptr},
+    {1048, Kind::Readout,       "",                      351, 182,  51,  20, nullptr},
+    {1049, Kind::Readout,       "",                      404, 182,  67,  20, nullptr},
+    {1052, Kind::Readout,       "",                      473, 182,  67,  20, nullptr},
     {1008, Kind::List,          "",                      175, 207, 365, 144, "Log list"},
     {1000, Kind::Button,        "Start measure",         174, 356,  65,  16, nullptr},
     {1001, Kind::Button,        "Stop measure",          253, 356,  65,  16, nullptr},
@@ -118,6 +133,9 @@ void CVoltarisDlg::BuildControls() {
             w = l;
             break;
         }
+        case Kind::Readout:
+            w = new CReadoutLabel(m_pClient);
+            break;
         case Kind::Graph:
             w = CreateGraphControl(m_pClient);
             break;
@@ -179,4 +197,27 @@ void CVoltarisDlg::BuildControls() {
     for (QWidget* g : groups) {
         g->lower();
     }
+}
+
+void CVoltarisDlg::SetControlEnabled(int id, bool enable) {
+    QWidget* control = Control(id);
+    if (!control) {
+        return;
+    }
+    if (enable) {
+        control->setEnabled(true);
+        if (m_pParkedFocus == control && focusWidget() == m_pClient) {
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        if (m_pParkedFocus == control) {
+            m_pParkedFocus = nullptr;
+        }
+        return;
+    }
+    QWidget* focus = focusWidget();
+    if (focus && (focus == control || control->isAncestorOf(focus)) && control->isEnabled()) {
+        m_pClient->setFocus(Qt::OtherFocusReason);
+        m_pParkedFocus = control;
+    }
+    control->setEnabled(false);
 }

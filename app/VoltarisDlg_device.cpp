@@ -25,11 +25,7 @@ public:
             edit->setText(text);
         }
     }
-    void EnableControl(int controlId, bool enable) override {
-        if (QWidget* w = m_dlg.Control(controlId)) {
-            w->setEnabled(enable);
-        }
-    }
+    void EnableControl(int controlId, bool enable) override { m_dlg.SetControlEnabled(controlId, enable); }
     void SetIdEditReadOnly(bool readOnly) override { m_dlg.Edit(kIdFlashId)->setReadOnly(readOnly); }
     void FocusIdEditAtEnd() override {
         QLineEdit* edit = m_dlg.Edit(kIdFlashId);

@@ -53,9 +53,9 @@ void CVoltarisDlg::OnStopMeasure() {
 
 void CVoltarisDlg::SetMeasuringControls() {
     for (int id : {1009, 1000, 1040, 1041}) {
-        Control(id)->setEnabled(false);
+        SetControlEnabled(id, false);
     }
-    Control(1001)->setEnabled(true);
+    SetControlEnabled(1001, true);
     Edit(1044)->setReadOnly(true);
     for (int command : {IDM_LOADLOG, IDM_USERID, IDM_INITIAL}) {
         MenuAction(command)->setEnabled(false);
@@ -64,12 +64,12 @@ void CVoltarisDlg::SetMeasuringControls() {
 
 void CVoltarisDlg::SetStoppedControls() {
     for (int id : {1009, 1000, 1040}) {
-        Control(id)->setEnabled(true);
+        SetControlEnabled(id, true);
     }
-    Control(1001)->setEnabled(false);
+    SetControlEnabled(1001, false);
     if (HoldsFlashImage()) {
-        Control(1041)->setEnabled(true);
-        Control(1062)->setEnabled(true);
+        SetControlEnabled(1041, true);
+        SetControlEnabled(1062, true);
     }
     Edit(1044)->setReadOnly(true);
     MenuAction(IDM_LOADLOG)->setEnabled(true);

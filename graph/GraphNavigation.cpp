@@ -25,10 +25,12 @@ CGraphNavigation::CGraphNavigation(const CGraphInfo& info) {
 
 bool CGraphNavigation::UpdateScrollBar(int64_t n) {
     const int64_t visible = VisibleSamples();
-    m_scrollBar.enabled = n > visible;
-    if (!m_scrollBar.enabled) {
+    if (n <= visible) {
+        // A disabled bar keeps no stale range: it shows the whole (short) log.
+        m_scrollBar = ScrollBarState{};
         return false;
     }
+    m_scrollBar.enabled = true;
     const int64_t d = n - visible;
     if (d < m_nScroll) {
         m_nScroll = Saturate(d);
@@ -94,6 +96,7 @@ void CGraphNavigation::OnRecordAppended(int64_t n) {
 void CGraphNavigation::OnLogCleared() {
     m_nCursor = 0;
     m_nScroll = 0;
+    UpdateScrollBar(0);
 }
 
 void CGraphNavigation::OnLogLoaded(int64_t loaded, int64_t n) {

@@ -55,7 +55,7 @@ public:
     // A record was appended; n is the new count. The cursor stays on its record, the view keeps
     // its distance from the newest record.
     void OnRecordAppended(int64_t n);
-    // The log was emptied. The scroll bar keeps its state until the next zoom or append.
+    // The log was emptied: cursor and scroll back to 0, the scroll bar disabled at once.
     void OnLogCleared();
     // `loaded` records were appended to a cleared log by the loader; n is the new count.
     void OnLogLoaded(int64_t loaded, int64_t n);
@@ -70,8 +70,8 @@ public:
     ScrollBarState m_scrollBar;
 
 private:
-    // Enables the bar for n > N and, if so, pulls m_nScroll into range and sets range and position.
-    // Returns whether the bar is enabled.
+    // Enables the bar for n > N and, if so, pulls m_nScroll into range and sets range and position;
+    // otherwise disables it with an empty range. Returns whether the bar is enabled.
     bool UpdateScrollBar(int64_t n);
     void SetScroll(int64_t scroll, int64_t n);
 };

@@ -21,10 +21,15 @@ QRect Edges(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-// Single-line text in a rectangle. Text larger than its rectangle overflows it evenly instead of
-// being cut: the label rectangles are exactly one font height tall.
+// Single-line text in a rectangle, cut at its left and right edges: a long title stays off the
+// plot, a long scale label off the neighbouring one. Up and down the cut is at least one line of
+// the font, centred on the rectangle, since some label rectangles are lower than a line of text
+// and glyphs must not lose their tops or descenders.
 void DrawLabel(QPainter& p, const QRect& rect, Qt::Alignment align, const QString& text) {
+    const int extra = std::max(0, (p.fontMetrics().height() - rect.height() + 1) / 2);
+    p.setClipRect(rect.adjusted(0, -extra, 0, extra));
     p.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine | Qt::TextDontClip, text);
+    p.setClipping(false);
 }
 
 // One scale: upper value, unit label, middle value and lower value, between x0 and x1.

@@ -2,10 +2,12 @@
 
 #include "common/Prompts.h"
 #include "common/TextFormat.h"
+#include "common/ui/DialogKeys.h"
 #include "common/ui/DialogUnits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,4 +167,11 @@ void CInitialDlg::OnSaveFile() {
                 QString(), PromptIcon::Warning);
         }
     });
+}
+
+void CInitialDlg::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event) && ClickFocusedButton(this)) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

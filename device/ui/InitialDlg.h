@@ -35,6 +35,10 @@ public:
     bool CheckInitialFields();
     void ShowInitialParameters();
 
+protected:
+    // Enter presses the focused button; in a field it does nothing (no default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* Field(int fieldId) const;
     // Runs a request with the buttons disabled, so a second one cannot start inside its wait.

@@ -4,9 +4,11 @@
 #include "common/TextFormat.h"
 #include "device/DeviceRequests.h"
 #include "device/UserIdAccess.h"
+#include "common/ui/DialogKeys.h"
 #include "common/ui/DialogUnits.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,4 +101,11 @@ void CUserIdDlg::OnWriteUserId() {
     m_pPrompts->Message(result != 0 ? QStringLiteral("User ID Write Failed.")
                                     : QStringLiteral("User ID Changed."),
                         QString(), PromptIcon::None);
+}
+
+void CUserIdDlg::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event) && ClickFocusedButton(this)) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -20,6 +20,10 @@ public:
     void OnReadUserId();
     void OnWriteUserId();
 
+protected:
+    // Enter presses the focused button; in a field it does nothing (no default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ShowReadUserId();
 

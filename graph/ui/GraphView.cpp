@@ -63,6 +63,7 @@ void CGraphView::OnRecordAppended() {
 
 void CGraphView::OnLogCleared() {
     m_graph.OnLogCleared();
+    SyncScrollBar();
     SyncReadout();
     update();
 }

@@ -1,8 +1,10 @@
 #include "log/ui/LogItemDlg.h"
 
+#include "common/ui/DialogKeys.h"
 #include "common/ui/DialogUnits.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +58,7 @@ CLogItemDlg::CLogItemDlg(CIniSetting* settings, QWidget* parent) : QDialog(paren
             {QStringLiteral("0: Dec"), QStringLiteral("1: Hex16"), QStringLiteral("2: Temp")});
     }
 
-    // No default button: Enter in a field neither registers half-typed names nor throws them away.
+    // No default button: Enter in a field closes the dialog as Cancel does (keyPressEvent).
     auto button = [&](const QString& text, int id, int x) {
         auto* b = du.Place(new QPushButton(text, this), id, text, x, kButtonsTop, 50, 14);
         b->setAutoDefault(false);
@@ -83,6 +85,17 @@ void CLogItemDlg::FillControls() {
         const int mode = item.ItemMode;
         m_formats[k]->setCurrentIndex(mode >= 0 && mode < m_formats[k]->count() ? mode : -1);
     }
+}
+
+void CLogItemDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the focused button; anywhere else it closes the dialog and changes nothing.
+    if (IsEnterKey(event)) {
+        if (!ClickFocusedButton(this)) {
+            reject();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CLogItemDlg::OnRegist() {

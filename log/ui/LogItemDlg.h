@@ -2,8 +2,9 @@
 // "Log Item Setting": the names and item modes of the 29 log items of the extended mode.
 //
 // The dialog edits the settings' log item table in place, and only on "Regist": every other way of
-// closing it (Cancel, Escape, the close box) leaves the table as it was. "Regist" ends the dialog
-// with Accepted; the owner then renames and re-formats the list's item columns.
+// closing it (Cancel, Escape, Enter outside the buttons, the close box) leaves the table as it was.
+// "Regist" ends the dialog with Accepted; the owner then renames and re-formats the list's item
+// columns.
 
 #include "settings/IniSetting.h"
 
@@ -32,6 +33,9 @@ public:
     static QString DefaultItemName(int item);
 
     void OnRegist();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillControls();

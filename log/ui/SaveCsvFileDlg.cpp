@@ -1,9 +1,11 @@
 #include "log/ui/SaveCsvFileDlg.h"
 
 #include "common/Prompts.h"
+#include "common/ui/DialogKeys.h"
 #include "common/ui/DialogUnits.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -96,4 +98,11 @@ void CSaveCsvFileDlg::OnSave() {
     m_ownerChecks = m_checks;
     m_strPath = *path;
     done(kIdSave);
+}
+
+void CSaveCsvFileDlg::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event) && ClickFocusedButton(this)) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -34,6 +34,10 @@ public:
 
     void OnSave();
 
+protected:
+    // Enter presses the focused button; in a field it does nothing (no default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void OnClickColumn(int column);
     void OnClickAll();

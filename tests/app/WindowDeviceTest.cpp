@@ -7,8 +7,11 @@
 #include "device/ui/UserIdDlg.h"
 #include "tests/device/DeviceRig.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -67,6 +70,34 @@ TEST_F(WindowDevice, ProfileIsWrittenIntoTheFlash) {
         TearDown();
         prompts.Clear();
     }
+}
+
+TEST_F(WindowDevice, KeyboardFocusStaysOffTheReadOnlyFieldsDuringAndAfterAWrite) {
+    Start();
+    ASSERT_TRUE(WaitForDetection());
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    OpenProfile(WriteProfile(62));
+    QPushButton* flashWrite = dlg->Button(1041);
+    flashWrite->setFocus();
+    ASSERT_TRUE(flashWrite->hasFocus());
+
+    QTest::keyClick(flashWrite, Qt::Key_Return);
+    ASSERT_EQ(Result(), QStringLiteral("Writing..."));
+    auto offTheFields = [this] {
+        for (int id : {1042, 1043, 1044}) {
+            EXPECT_FALSE(dlg->Edit(id)->hasFocus()) << id;
+            EXPECT_FALSE(dlg->Edit(id)->hasSelectedText()) << id;
+        }
+    };
+    offTheFields();
+    EXPECT_FALSE(dlg->Button(1006)->hasFocus()) << "the next Enter must not clear the log";
+
+    ASSERT_TRUE(WaitFor([&] { return Result() != QStringLiteral("Writing..."); }, 20000));
+    EXPECT_EQ(Result(), QStringLiteral("Flash write success"));
+    offTheFields();
+    EXPECT_TRUE(flashWrite->hasFocus()) << "back where the user left it";
 }
 
 TEST_F(WindowDevice, ChangedIdIsAskedForAndLandsAt0x8180) {

@@ -4,8 +4,11 @@
 #include "tests/app/WindowFixture.h"
 
 #include "app/AboutDlg.h"
+#include "app/OperatingMode.h"
 #include "app/ResizeHelper.h"
 #include "app/WindowMessages.h"
+#include "device/FlashFile.h"
+#include "measure/IcModel.h"
 
 #include <QMenu>
 #include <QTest>
@@ -325,6 +328,78 @@ TEST_F(Window, DemoModeWritesNothingToTheSubBoard) {
     EXPECT_FALSE(dlg->IsMeasuring());
     dlg->close();
     EXPECT_TRUE(sim->WrittenReports().empty());
+}
+
+// Every pane shows its whole text: the pane is at least as wide as the text in the font the window
+// uses, and it lies inside the status bar, which lies inside the window.
+void ExpectWholeStatusTexts(const CVoltarisDlg& dlg, const QString& context) {
+    QCoreApplication::processEvents(); // the layout follows a new text on its next pass
+    const QWidget* bar = dlg.StatusPane(0)->parentWidget();
+    ASSERT_LE(bar->width(), dlg.width());
+    for (int pane = 0; pane < 5; ++pane) {
+        const QLabel* label = dlg.StatusPane(pane);
+        const int advance = label->fontMetrics().horizontalAdvance(label->text());
+        const std::string where = "pane " + std::to_string(pane) + " (" + context.toStdString() + ")";
+        EXPECT_GE(label->contentsRect().width(), advance) << where << " cuts " << label->text().toStdString();
+        EXPECT_LE(label->geometry().right(), bar->width()) << where;
+    }
+}
+
+TEST_F(Window, StatusPanesNeverCutTheirTexts) {
+    Start();
+    ASSERT_TRUE(WaitForDetection());
+    dlg->show();
+    const QSize start = dlg->minimumSize();
+    dlg->StatusPane(1)->setText(ModeStatusText(OperatingMode{0, true})); // the longest mode text
+    for (unsigned type : {0u, 1u}) {
+        for (unsigned clock : {100u, 400u}) {
+            for (unsigned period = 1; period <= 300; ++period) {
+                dlg->ShowIntervalStatus(period, type, clock);
+                ExpectWholeStatusTexts(*dlg, dlg->StatusText(2));
+                if (HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+    for (IcModel model : {IC_NONE, IC_QX81A, IC_QX81B, IC_QX81C, IC_UNKNOWN}) {
+        dlg->StatusPane(4)->setText(DetectedModelPaneText(model));
+        for (uint16_t profileId : {uint16_t{0}, uint16_t{337}, uint16_t{65535}}) {
+            dlg->StatusPane(0)->setText(CheckProfileAgainstModel(profileId, model).paneText);
+            ExpectWholeStatusTexts(*dlg, dlg->StatusText(0));
+        }
+    }
+    // Short texts again: the window may be made as small as at the start.
+    dlg->StatusPane(0)->clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->minimumSize(), start);
+}
+
+TEST_F(Window, EnterPressesTheFocusedButtonAndNothingElse) {
+    Start();
+    ASSERT_TRUE(WaitForDetection());
+    dlg->show();
+    // The key goes where the user's keyboard focus is.
+    auto press = [this](QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        focus->setFocus();
+        ASSERT_EQ(dlg->focusWidget(), focus);
+        QTest::keyClick(dlg->focusWidget(), key, modifiers);
+        QCoreApplication::processEvents();
+    };
+
+    press(dlg->Edit(1036), Qt::Key_Return); // a field: nothing
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(prompts.Messages().empty());
+
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    press(dlg->Button(1006), Qt::Key_Return); // "Clear log"
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{QStringLiteral("Clear the log?")});
+
+    press(dlg->Button(1000), Qt::Key_Enter, Qt::KeypadModifier); // "Start measure"
+    EXPECT_TRUE(dlg->IsMeasuring());
+    press(dlg->Button(1001), Qt::Key_Return); // "Stop measure"
+    EXPECT_FALSE(dlg->IsMeasuring());
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(Window, EscapeAndEnterKeepTheWindowOpenAndCloseShutsDown) {

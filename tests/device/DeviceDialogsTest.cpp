@@ -265,7 +265,23 @@ TEST_F(InitialDlgTest, SaveWritesTheBlock) {
     EXPECT_EQ(prompts.Messages().size(), 1u);
 }
 
-TEST_F(InitialDlgTest, EscapeCloses) {
+TEST_F(InitialDlgTest, EscapeClosesEnterOnlyPressesAFocusedButton) {
+    // No OK button: Enter in a field neither closes the dialog nor starts anything.
+    QLineEdit* field = Control<QLineEdit>(*dlg, 1129);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(owner.reads + owner.writes, 0);
+    EXPECT_TRUE(prompts.FileDialogs().empty());
+
+    // On a focused button it presses that button, as Space does.
+    QPushButton* read = Control<QPushButton>(*dlg, 1195);
+    read->setFocus();
+    QTest::keyClick(read, Qt::Key_Return);
+    EXPECT_EQ(owner.reads, 1);
+    EXPECT_TRUE(dlg->isVisible());
+
     QTest::keyClick(dlg.get(), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
 }
@@ -327,6 +343,25 @@ TEST(UserIdDlg, ReadAndWrite) {
     EXPECT_EQ(owner.asked.back(), 0x1234u);
     EXPECT_EQ(Control<QLineEdit>(dlg, 1199)->text(), QStringLiteral("abcd1234"));
     EXPECT_EQ(prompts.MessageTexts().back(), QStringLiteral("User ID Write Failed."));
+}
+
+TEST(UserIdDlg, EnterPressesTheFocusedButtonOnly) {
+    CFakeUserIdOwner owner;
+    CScriptedPrompts prompts;
+    CUserIdDlg dlg(&owner, &prompts);
+    dlg.show();
+    QLineEdit* field = Control<QLineEdit>(dlg, 1199);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(owner.reads, 0);
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_TRUE(dlg.isVisible());
+
+    QPushButton* read = Control<QPushButton>(dlg, 1195);
+    read->setFocus();
+    QTest::keyClick(read, Qt::Key_Return);
+    EXPECT_EQ(owner.reads, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("12345678"));
 }
 
 TEST(UserIdDlg, WithoutASubBoard) {

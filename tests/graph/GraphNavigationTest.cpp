@@ -125,7 +125,7 @@ TEST(GraphNavigation, ClearAndLoad) {
     w.Append(150);
     w.graph.OnScroll(ScrollEvent::PageLeft, 0);
     ASSERT_TRUE(w.graph.UpdateCursorReadout(12));
-    const ScrollBarState bar = w.graph.ScrollBar();
+    ASSERT_TRUE(w.graph.ScrollBar().enabled);
 
     w.log.clear();
     w.graph.OnLogCleared();
@@ -133,9 +133,9 @@ TEST(GraphNavigation, ClearAndLoad) {
     EXPECT_EQ(w.nav().m_nScroll, 0);
     EXPECT_EQ(w.graph.Readout(), GraphReadout{});
     EXPECT_EQ(w.graph.Points().m_nPoints, 0);
-    EXPECT_EQ(w.graph.ScrollBar(), bar);   // kept until the next zoom or append
+    EXPECT_EQ(w.graph.ScrollBar(), ScrollBarState{}); // follows the empty log at once
     EXPECT_FALSE(w.graph.CursorListRow()); // "jump to the cursor row" has nothing to do
-    // A stale scroll bar cannot scroll an empty log.
+    // Scroll events cannot scroll an empty log.
     w.graph.OnScroll(ScrollEvent::LineLeft, 0);
     EXPECT_EQ(w.nav().m_nScroll, 0);
     w.graph.OnScroll(ScrollEvent::ThumbTrack, 3);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
@@ -129,6 +130,41 @@ TEST(GraphPicture, ExtendedModeLogItems) {
     w.graph.ApplySettings();
     w.graph.OnLogLoaded(180);
     ExpectMatchesReference(w.graph.DrawGraph(), QStringLiteral("extended_f100"));
+}
+
+// Long item names stay inside their title rectangles: the title band between the two titles
+// (graph 1's ends 100 pixels right of the left axis, graph 2's starts 100 pixels left of the right
+// one) stays white.
+TEST(GraphPicture, LongTitlesStayInTheirRectangles) {
+    PictureWindow w(true, 548, 222, 1.0);
+    w.settings.LogItem[0].ItemName = QString(60, QLatin1Char('W'));
+    w.settings.LogItem[1].ItemName = QString(60, QLatin1Char('M'));
+    w.info.SetItemNames(w.settings);
+    w.info.m_nExtItem = {3, 4};
+    w.graph.ApplySettings();
+    const QImage& drawn = w.graph.DrawGraph();
+    const GraphRect plot = w.graph.Layout().m_rcPlot;
+    int inked = 0;
+    for (int y = 1; y < 15; ++y) {
+        for (int x = plot.left + 101; x < plot.right - 102; ++x) {
+            inked += drawn.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inked, 0);
+    // Both titles are still drawn, in their own colours.
+    auto hasTint = [&drawn](int x0, int x1, auto tinted) {
+        for (int y = 1; y < 15; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (tinted(QColor(drawn.pixel(x, y)))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasTint(plot.left + 2, plot.left + 100, [](QColor c) { return c.blue() > c.red() + 60; }));
+    EXPECT_TRUE(hasTint(plot.right - 102, plot.right - 2,
+                        [](QColor c) { return c.red() > c.green() + 60 && c.blue() > c.green() + 60; }));
 }
 
 // Pixel facts that hold whatever the font: frame, grid, axes, curves and the cursor line.

@@ -142,8 +142,9 @@ TEST(LogItemDlg, RegistStoresNamesAndModes) {
 }
 
 TEST(LogItemDlg, EveryOtherWayOutLeavesTheTable) {
-    enum class Way { Cancel, Escape, CloseBox, Enter };
-    for (const Way way : {Way::Cancel, Way::Escape, Way::CloseBox, Way::Enter}) {
+    enum class Way { Cancel, Escape, CloseBox, Enter, KeypadEnterInCombo, EnterOnCancel };
+    for (const Way way :
+         {Way::Cancel, Way::Escape, Way::CloseBox, Way::Enter, Way::KeypadEnterInCombo, Way::EnterOnCancel}) {
         CIniSetting settings = ItemSettings();
         CLogItemDlg dlg(&settings);
         dlg.show();
@@ -163,15 +164,37 @@ TEST(LogItemDlg, EveryOtherWayOutLeavesTheTable) {
             break;
         case Way::Enter:
             QTest::keyClick(name, Qt::Key_Return);
-            EXPECT_TRUE(dlg.isVisible()) << "Enter keeps the dialog and what was typed";
+            break;
+        case Way::KeypadEnterInCombo: {
+            QComboBox* format = Find<QComboBox>(dlg, CLogItemDlg::kIdFormatFirst + 1);
+            format->setFocus();
+            QTest::keyClick(format, Qt::Key_Enter, Qt::KeypadModifier);
             break;
         }
+        case Way::EnterOnCancel: {
+            QPushButton* cancel = Find<QPushButton>(dlg, CLogItemDlg::kIdCancel);
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Return);
+            break;
+        }
+        }
+        EXPECT_FALSE(dlg.isVisible()) << static_cast<int>(way);
         EXPECT_EQ(settings.LogItem[0].ItemName, QStringLiteral("Name1")) << static_cast<int>(way);
         EXPECT_EQ(settings.LogItem[0].ItemMode, 0) << static_cast<int>(way);
-        if (way != Way::Enter) {
-            EXPECT_EQ(dlg.result(), QDialog::Rejected) << static_cast<int>(way);
-        }
+        EXPECT_EQ(dlg.result(), QDialog::Rejected) << static_cast<int>(way);
     }
+}
+
+TEST(LogItemDlg, EnterOnTheFocusedRegistButtonRegisters) {
+    CIniSetting settings = ItemSettings();
+    CLogItemDlg dlg(&settings);
+    dlg.show();
+    Find<QLineEdit>(dlg, CLogItemDlg::kIdNameFirst)->setText(QStringLiteral("Changed"));
+    QPushButton* regist = Find<QPushButton>(dlg, CLogItemDlg::kIdRegist);
+    regist->setFocus();
+    QTest::keyClick(regist, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(settings.LogItem[0].ItemName, QStringLiteral("Changed"));
 }
 
 TEST(LogItemDlg, NamesAreCutAt255Characters) {
@@ -260,6 +283,31 @@ TEST(SaveCsvFileDlg, SaveRefusedWithNothingTicked) {
     EXPECT_EQ(t.prompts.Messages()[0].icon, PromptIcon::Error);
     EXPECT_TRUE(t.prompts.FileDialogs().empty());
     EXPECT_TRUE(t.dlg->isVisible());
+}
+
+TEST(SaveCsvFileDlg, EscapeAndTheCloseBoxCopyNothingEnterPressesTheFocusedButton) {
+    for (const bool escape : {true, false}) {
+        CsvDialog t;
+        t.Click(1235); // everything unticked, in the dialog only
+        if (escape) {
+            QTest::keyClick(t.Box(1202), Qt::Key_Escape);
+        } else {
+            t.dlg->close();
+        }
+        EXPECT_FALSE(t.dlg->isVisible());
+        EXPECT_EQ(t.dlg->result(), QDialog::Rejected);
+        EXPECT_TRUE(t.owner.IsTicked(0)) << escape;
+    }
+
+    CsvDialog t;
+    QTest::keyClick(t.Box(1202), Qt::Key_Return); // on a box: nothing
+    EXPECT_TRUE(t.dlg->isVisible());
+    EXPECT_TRUE(t.prompts.FileDialogs().empty());
+    QPushButton* save = Find<QPushButton>(*t.dlg, CSaveCsvFileDlg::kIdSave);
+    save->setFocus();
+    t.prompts.QueueFile(std::nullopt);
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_EQ(t.prompts.FileDialogs().size(), 1u);
 }
 
 TEST(SaveCsvFileDlg, StatesGoBackOnlyWithAChosenFile) {
