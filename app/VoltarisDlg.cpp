@@ -17,6 +17,7 @@
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogListView.h"
 #include "log/ui/ProgressDlg.h"
 
 #include <QAction>
@@ -32,7 +33,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -359,7 +359,7 @@ int CVoltarisDlg::DesignColumnWidth(int column) const {
 }
 
 void CVoltarisDlg::BuildListColumns() {
-    QTableView* view = ListView();
+    CLogListView* view = ListView();
     const int columns = m_pListModel->columnCount();
     for (int c = 0; c < columns; ++c) {
         if (m_pListModel->DesignWidth(c) < 0) {
@@ -368,7 +368,7 @@ void CVoltarisDlg::BuildListColumns() {
             view->setColumnWidth(c, DesignColumnWidth(c));
         }
     }
-    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_fontList).height() + 4);
+    view->SetRowHeight(QFontMetrics(m_fontList).height() + 4);
 }
 
 void CVoltarisDlg::RegisterLayoutRules() {
@@ -443,7 +443,7 @@ QWidget* CVoltarisDlg::Control(int id) const {
 QPushButton* CVoltarisDlg::Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
 QLineEdit* CVoltarisDlg::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
 QLabel* CVoltarisDlg::Label(int id) const { return qobject_cast<QLabel*>(Control(id)); }
-QTableView* CVoltarisDlg::ListView() const { return qobject_cast<QTableView*>(Control(1008)); }
+CLogListView* CVoltarisDlg::ListView() const { return qobject_cast<CLogListView*>(Control(1008)); }
 
 void CVoltarisDlg::closeEvent(QCloseEvent* event) {
     if (m_pLoadProgress) {

@@ -45,6 +45,7 @@
 class CRecoveryJournal;
 class CReportReceiver;
 class CLogListModel;
+class CLogListView;
 class CLogFileLoader;
 class CProgressDlg;
 struct LogLoadResult;
@@ -56,7 +57,6 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QSlider;
-class QTableView;
 class CBatteryView;
 class CGraphView;
 class CGraphSettingDlg;
@@ -86,7 +86,7 @@ public:
     QPushButton* Button(int id) const;
     QLineEdit* Edit(int id) const;
     QLabel* Label(int id) const;
-    QTableView* ListView() const;
+    CLogListView* ListView() const;
     QLabel* StatusPane(int pane) const;
     QString StatusText(int pane) const;
     QAction* MenuAction(int command) const; // IDM_* command; null when the item is absent

@@ -5,6 +5,7 @@
 #include "common/ui/DialogUnits.h"
 #include "app/VoltarisDlg.h"
 #include "graph/ui/ReadoutLabel.h"
+#include "log/ui/LogListView.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -155,7 +155,7 @@ void CVoltarisDlg::BuildControls() {
             break;
         }
         case Kind::List: {
-            auto* v = new QTableView(m_pClient);
+            auto* v = new CLogListView(m_pClient);
             v->setSelectionBehavior(QAbstractItemView::SelectRows);
             v->setSelectionMode(QAbstractItemView::SingleSelection);
             v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -163,7 +163,6 @@ void CVoltarisDlg::BuildControls() {
             v->setWordWrap(false);
             v->setCornerButtonEnabled(false);
             v->verticalHeader()->hide();
-            v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
             v->horizontalHeader()->setHighlightSections(false);
             v->horizontalHeader()->setSectionsMovable(false);
             w = v;

@@ -6,12 +6,12 @@
 #include "graph/ui/GraphSettingDlg.h"
 #include "graph/ui/GraphView.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogListView.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTableView>
 
 QWidget* CVoltarisDlg::CreateGraphControl(QWidget* parent) {
     m_pGraphView = new CGraphView(m_graphInfo, m_records, m_bExtended != 0, parent);
@@ -71,7 +71,7 @@ void CVoltarisDlg::OnJumpToCursorRow() {
     if (!row) {
         return;
     }
-    QTableView* view = ListView();
+    CLogListView* view = ListView();
     const QModelIndex index = m_pListModel->index(*row, 0);
     view->selectRow(*row);
     view->scrollTo(index);

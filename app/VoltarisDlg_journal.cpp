@@ -6,8 +6,8 @@
 #include "graph/ui/GraphView.h"
 #include "log/LogFileLoader.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogListView.h"
 
-#include <QTableView>
 
 namespace {
 

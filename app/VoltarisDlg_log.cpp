@@ -9,6 +9,7 @@
 #include "log/LogFileWriter.h"
 #include "log/LogListModel.h"
 #include "log/ui/LogItemDlg.h"
+#include "log/ui/LogListView.h"
 #include "log/ui/ProgressDlg.h"
 #include "log/ui/SaveCsvFileDlg.h"
 #include "measure/MeasurementRecord.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTableView>
 
 #include <utility>
 
@@ -26,14 +26,11 @@ namespace {
 
 // Appending follows the newest row only while the view shows the bottom of the list (give or take
 // one row); a user who scrolled up keeps the view where it is.
-bool ViewAtBottom(const QTableView* view, int rowsBefore) {
+bool ViewAtBottom(const CLogListView* view, int rowsBefore) {
     if (rowsBefore == 0) {
         return true;
     }
-    const int first = view->rowAt(0) < 0 ? 0 : view->rowAt(0);
-    const int rowHeight = view->verticalHeader()->defaultSectionSize();
-    const int fitting = rowHeight > 0 ? view->viewport()->height() / rowHeight : 0;
-    return first + fitting >= rowsBefore - 1;
+    return view->FirstVisibleRow() + view->RowsInViewport() >= rowsBefore - 1;
 }
 
 // A load shows its progress dialog only for files above this size; smaller ones load too fast for it.
@@ -48,7 +45,7 @@ QString MeasuringText() {
 } // namespace
 
 void CVoltarisDlg::FollowNewRow(bool follow) {
-    QTableView* view = ListView();
+    CLogListView* view = ListView();
     if (follow && !m_bListFollowPending) {
         // The view lays out its new rows lazily; scroll once that is done, so the newest row is shown
         // whole. Rows appended before then follow too.

@@ -17,6 +17,7 @@
 #include "graph/ui/GraphView.h"
 #include "log/LogFileWriter.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogListView.h"
 #include "sim/SimSubBoard.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>

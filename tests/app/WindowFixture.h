@@ -6,6 +6,7 @@
 #include "common/Tick.h"
 #include "link/ReportReceiver.h"
 #include "log/LogListModel.h"
+#include "log/ui/LogListView.h"
 #include "sim/SimSubBoard.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestPaths.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QThread>
 
 #include <functional>

@@ -317,7 +317,7 @@ TEST_F(WindowLogLoad, ProgressShownAboveFiftyThousandBytesAndAbortEndsAfterTheCu
         EXPECT_EQ(Cell(static_cast<int>(expected) - 1, 4), QString::number(3000 + expected - 1));
         EXPECT_EQ(dlg->GraphView()->Controller().Navigation().m_nCursor, static_cast<int>(expected));
         // The newest row is in view.
-        QTableView* view = dlg->ListView();
+        CLogListView* view = dlg->ListView();
         const QRect last = view->visualRect(dlg->ListModel()->index(Rows() - 1, 0));
         EXPECT_TRUE(view->viewport()->rect().intersects(last));
         TearDown();

@@ -272,7 +272,7 @@ TEST_F(Window, NewRowsFollowTheBottomOnlyWhenTheViewIsThere) {
     Start();
     ASSERT_TRUE(WaitForDetection());
     dlg->show();
-    QTableView* view = dlg->ListView();
+    CLogListView* view = dlg->ListView();
     for (int i = 0; i < 60; ++i) {
         dlg->AddLogMessage(QStringLiteral("row %1").arg(i));
     }
