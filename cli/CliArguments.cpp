@@ -26,6 +26,11 @@ const std::vector<CliCommandSpec>& CliCommands() {
         {"user-id", 0, 0, WithComm({{"write", true}})},
         {"initial", 0, 0, WithComm({{"read", false}, {"save", true}, {"write", true}})},
         {"convert", 1, 1, {{"out", true}, {"extended", false}, {"normal", false}, {"csv", true}}},
+        {"simulate-log", 0, 0,
+         {{"out", true}, {"period", true}, {"cycles", true}, {"count", true}, {"extended", false},
+          {"start", true}, {"model", true}, {"load", true}, {"charge", true}, {"cutoff", true}, {"rest", true},
+          {"gauge-capacity", true}, {"gauge-offset", true}, {"gauge-jump", true}, {"gauge-noise", true},
+          {"seed", true}}},
         {"list", 0, 0, {}},
         {"settings", 0, 0, kCommOptions},
     };

@@ -56,3 +56,4 @@ int RunList(CliContext& c);
 int RunFlashInfo(CliContext& c);
 int RunConvert(CliContext& c);
 int RunSettings(CliContext& c);
+int RunSimulateLog(CliContext& c);

@@ -29,6 +29,7 @@ const CommandEntry kRunners[] = {
     {"write-word", RunWriteWord, true}, {"flash", RunFlash, true},        {"user-id", RunUserId, true},
     {"initial", RunInitial, true},      {"list", RunList, true},          {"flash-info", RunFlashInfo, false},
     {"convert", RunConvert, false},     {"settings", RunSettings, false},
+    {"simulate-log", RunSimulateLog, false},
 };
 
 // --period, --clock and --type over the settings file's values; an error text when one is wrong.

@@ -3,6 +3,8 @@
 #include "common/TextFormat.h"
 #include "link/Protocol.h"
 
+#include <QDate>
+
 #include <cstring>
 #include <ctime>
 
@@ -20,6 +22,24 @@ LocalDateTime CurrentLocalTime() {
     t.hour = static_cast<uint16_t>(tm.tm_hour);
     t.minute = static_cast<uint16_t>(tm.tm_min);
     t.second = static_cast<uint16_t>(tm.tm_sec);
+    return t;
+}
+
+LocalDateTime LocalDateTimeAfter(const LocalDateTime& start, int64_t seconds) {
+    const int64_t ofDay = int64_t{start.hour} * 3600 + start.minute * 60 + start.second + seconds;
+    const int64_t days = ofDay >= 0 ? ofDay / 86400 : -((-ofDay + 86399) / 86400);
+    const int64_t rest = ofDay - days * 86400;
+    const QDate date = QDate(start.year, start.month, start.day).addDays(days);
+    LocalDateTime t;
+    t.valid = date.isValid() && date.year() >= 1 && date.year() <= 9999;
+    if (t.valid) {
+        t.year = static_cast<uint16_t>(date.year());
+        t.month = static_cast<uint16_t>(date.month());
+        t.day = static_cast<uint16_t>(date.day());
+        t.hour = static_cast<uint16_t>(rest / 3600);
+        t.minute = static_cast<uint16_t>(rest / 60 % 60);
+        t.second = static_cast<uint16_t>(rest % 60);
+    }
     return t;
 }
 

@@ -15,6 +15,10 @@ struct LocalDateTime {
 
 LocalDateTime CurrentLocalTime();
 
+// The local time `seconds` after `start` on the calendar, as a clock that is never changed would
+// show it (no daylight-saving steps); `start` must be valid. For runs made in simulated time.
+LocalDateTime LocalDateTimeAfter(const LocalDateTime& start, int64_t seconds);
+
 // Puts the date and time into a record; an unknown local time gives 0/0/0 and hour, minute and second
 // of -1 (0xFFFF).
 void StampRecord(LOGDATA& record, const LocalDateTime& when);

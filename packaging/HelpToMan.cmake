@@ -25,13 +25,45 @@ endforeach()
 string(REGEX REPLACE "\\.$" "" summary "${summary}")
 
 # Roff escapes: backslashes first, then dashes; a leading dot or quote would start a request.
-string(REPLACE "\\" "\\e" body "${help}")
-string(REPLACE "-" "\\-" body "${body}")
+function(roff_text out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  if(NOT text MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+roff_text(body "${help}")
 string(REPLACE "\\" "\\e" summary "${summary}")
 string(REPLACE "-" "\\-" summary "${summary}")
-string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" body "${body}")
-if(NOT body MATCHES "\n$")
-  string(APPEND body "\n")
+
+# A program with commands (a "Commands:" list of indented names) gets each command's own --help too.
+set(commands_section "")
+set(in_commands FALSE)
+set(command_names "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^Commands:")
+    set(in_commands TRUE)
+  elseif(in_commands AND line MATCHES "^  ([a-z][a-z0-9-]*)( |$)")
+    list(APPEND command_names "${CMAKE_MATCH_1}")
+  elseif(in_commands AND NOT line MATCHES "^ ")
+    set(in_commands FALSE)
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES command_names)
+foreach(command IN LISTS command_names)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${command} --help
+                  OUTPUT_VARIABLE command_help RESULT_VARIABLE result TIMEOUT 60)
+  if(NOT result EQUAL 0 OR command_help STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} ${command} --help failed (${result})")
+  endif()
+  roff_text(command_body "${command_help}")
+  string(REPLACE "-" "\\-" command_roff "${command}")
+  string(APPEND commands_section ".SS ${command_roff}\n.nf\n${command_body}.fi\n")
+endforeach()
+if(NOT commands_section STREQUAL "")
+  set(commands_section ".SH COMMANDS\nWhat\n.B ${NAME} \\fICOMMAND\\fR \\-\\-help\nprints for each command.\n${commands_section}")
 endif()
 string(TOUPPER "${NAME}" title)
 string(REPLACE "-" "\\-" name_roff "${NAME}")
@@ -47,6 +79,6 @@ prints.
 .PP
 .nf
 ${body}.fi
-.SH SEE ALSO
+${commands_section}.SH SEE ALSO
 .BR voltaris (1)
 ")

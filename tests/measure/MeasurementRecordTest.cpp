@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 TEST(MeasurementRecord, EveryFieldOfTheBlock) {
@@ -44,6 +46,32 @@ TEST(MeasurementRecord, EveryFieldOfTheBlock) {
     EXPECT_EQ(unknownTime.Year, 0);
     EXPECT_EQ(unknownTime.Hour, 0xFFFF);
     EXPECT_EQ(unknownTime.Second, 0xFFFF);
+}
+
+TEST(MeasurementRecord, LocalTimeAfterAStart) {
+    const struct {
+        LocalDateTime start;
+        int64_t seconds;
+        LocalDateTime expected;
+    } cases[] = {
+        {{true, 2024, 3, 9, 12, 0, 0}, 0, {true, 2024, 3, 9, 12, 0, 0}},
+        {{true, 2024, 3, 9, 23, 59, 59}, 1, {true, 2024, 3, 10, 0, 0, 0}},
+        {{true, 2024, 2, 28, 23, 0, 0}, 7200, {true, 2024, 2, 29, 1, 0, 0}}, // 2024 is a leap year
+        {{true, 2023, 2, 28, 23, 0, 0}, 7200, {true, 2023, 3, 1, 1, 0, 0}},
+        {{true, 2023, 12, 31, 23, 59, 30}, 40 * 86400 + 45, {true, 2024, 2, 10, 0, 0, 15}},
+        {{true, 2024, 3, 1, 0, 0, 5}, -10, {true, 2024, 2, 29, 23, 59, 55}},
+        {{true, 9999, 12, 31, 23, 59, 59}, 1, {}}, // past the years a log can hold
+    };
+    for (const auto& c : cases) {
+        const LocalDateTime t = LocalDateTimeAfter(c.start, c.seconds);
+        EXPECT_EQ(t.valid, c.expected.valid) << c.seconds;
+        if (t.valid) {
+            EXPECT_EQ(std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second),
+                      std::tie(c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
+                               c.expected.minute, c.expected.second))
+                << c.start.year << "/" << c.start.month << "/" << c.start.day << " + " << c.seconds;
+        }
+    }
 }
 
 TEST(MeasurementRecord, BatteryPictureByRsoc) {
