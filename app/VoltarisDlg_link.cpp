@@ -72,7 +72,12 @@ void CVoltarisDlg::OnDeviceChange(DeviceEvent event) {
     switch (event) {
     case DeviceEvent::Arrival:
         if (IsDeviceOpen()) {
-            return; // another HID device came; the sub board is already connected
+            if (!m_pReceiver->HasLostDevice()) {
+                return; // another HID device came; the sub board is already connected
+            }
+            // Pulled out and plugged in again before the receive thread's notice of the loss came
+            // through: the old connection ends here, so the board that came back is connected.
+            DisconnectSubBoard(true);
         }
         QThread::msleep(50);
         ConnectSubBoard();
@@ -82,7 +87,7 @@ void CVoltarisDlg::OnDeviceChange(DeviceEvent event) {
             return;
         }
         QThread::msleep(50);
-        if (m_device.FindDevice() != 0) {
+        if (m_device.FindDevice() != 0 && !m_pReceiver->HasLostDevice()) {
             return; // another HID device went away
         }
         DisconnectSubBoard(true);

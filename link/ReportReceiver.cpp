@@ -35,6 +35,7 @@ void CReportReceiver::StartReceiveThread(unsigned periodSec, bool demoMode) {
         return;
     }
     m_state.m_bStopThread.store(0);
+    m_bDeviceLost.store(false);
     try {
         m_pReceiveThread = std::make_unique<std::thread>(&CReportReceiver::ReceiveThread, this);
     } catch (const std::system_error&) {
@@ -150,6 +151,7 @@ void CReportReceiver::ReceiveThread() {
         const int got = m_transport.ReadReport(buffer.data(), buffer.size(), kReadTimeoutMs);
         if (got == ISubBoardTransport::kReadGone) {
             gone = true;
+            m_bDeviceLost.store(true);
             if (m_hooks.postDeviceLost) {
                 m_hooks.postDeviceLost();
             }

@@ -51,6 +51,10 @@ public:
     // transport cannot interrupt its reads); a no-op without a thread.
     void StopReceiveThread();
     bool IsRunning() const { return m_pReceiveThread != nullptr; }
+    // True once the running thread's device vanished under a read (postDeviceLost has been called),
+    // until the next start. The notice itself is queued; this lets a udev event that overtakes it see
+    // that the open device is already gone.
+    bool HasLostDevice() const { return m_bDeviceLost.load(); }
 
     // Window side of the queue. Hold m_csQueue (recursive) around QueuedCount/TakeHead.
     std::recursive_mutex m_csQueue;
@@ -78,6 +82,7 @@ private:
     std::deque<ReportPayload> m_ReportQueue;
     std::unique_ptr<std::thread> m_pReceiveThread;
     std::atomic<int> m_nFailAllocations{0};
+    std::atomic<bool> m_bDeviceLost{false};
     PayloadTap m_queuedTap; // guarded by m_csQueue
     PayloadTap m_takenTap;  // guarded by m_csQueue
 };

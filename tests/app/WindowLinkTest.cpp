@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -79,6 +80,29 @@ TEST_F(WindowLink, UnpluggingDuringAMeasurementKeepsTheRecords) {
     Settle(300);
     EXPECT_EQ(dlg->Records().size(), kept);
     EXPECT_GE(kept, 2u);
+}
+
+TEST_F(WindowLink, PulledOutAndBackInBeforeTheLossIsHandledEndsConnected) {
+    // udev's removal and arrival can reach the window before the receive thread's queued notice of
+    // the failed read: the board that came back must end up connected all the same.
+    Start();
+    ASSERT_TRUE(WaitForDetection());
+    sim->Unplug();
+    for (int i = 0; i < 500 && !dlg->Receiver().HasLostDevice(); ++i) {
+        QThread::msleep(10); // no events handled meanwhile: the loss notice stays queued
+    }
+    ASSERT_TRUE(dlg->Receiver().HasLostDevice());
+    sim->ClearRecord();
+    sim->PlugIn(); // the removal notice on its way, then the arrival
+    dlg->OnDeviceChange(DeviceEvent::Arrival); // as a udev event handled before the queued notice
+    ASSERT_TRUE(WaitForDetection());
+    Settle(CSimSubBoard::kRemovalNoticeBound.count() + 100); // every notice still queued
+    EXPECT_EQ(dlg->StatusText(3), QStringLiteral("USB Connected"));
+    EXPECT_EQ(dlg->StatusText(4), QStringLiteral("Detect : QX81A"));
+    EXPECT_TRUE(sim->IsOpen());
+    EXPECT_TRUE(dlg->Receiver().IsRunning());
+    EXPECT_FALSE(dlg->Receiver().HasLostDevice());
+    EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(WindowLink, RemovalRequestDisconnectsAndTheLaterRemovalIsIgnored) {
