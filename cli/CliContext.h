@@ -5,6 +5,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliPrompts.h"
+#include "cli/LogInput.h"
 #include "cli/Wakeup.h"
 #include "settings/IniSetting.h"
 
@@ -24,6 +25,7 @@ struct CliContext {
     CWakeup wakeup;
     CSimulation* simulation = nullptr; // with --simulate
     ISubBoardTransport* transport = nullptr;
+    std::unique_ptr<CLogPreload> preload; // the command's log file, already being read
 
     // Prints the reason on stderr and returns `status`.
     int Fail(int status, const QString& reason) {
@@ -55,5 +57,7 @@ int RunInitial(CliContext& c);
 int RunList(CliContext& c);
 int RunFlashInfo(CliContext& c);
 int RunConvert(CliContext& c);
+int RunStats(CliContext& c);
+int RunPlot(CliContext& c);
 int RunSettings(CliContext& c);
 int RunSimulateLog(CliContext& c);

@@ -9,6 +9,8 @@
 #include "link/HidDevice.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
 
 #include <clocale>
 #include <cstdio>
@@ -28,8 +30,8 @@ const CommandEntry kRunners[] = {
     {"detect", RunDetect, true},        {"measure", RunMeasure, true},    {"read-word", RunReadWord, true},
     {"write-word", RunWriteWord, true}, {"flash", RunFlash, true},        {"user-id", RunUserId, true},
     {"initial", RunInitial, true},      {"list", RunList, true},          {"flash-info", RunFlashInfo, false},
-    {"convert", RunConvert, false},     {"settings", RunSettings, false},
-    {"simulate-log", RunSimulateLog, false},
+    {"convert", RunConvert, false},     {"settings", RunSettings, false}, {"stats", RunStats, false},
+    {"plot", RunPlot, false},           {"simulate-log", RunSimulateLog, false},
 };
 
 // --period, --clock and --type over the settings file's values; an error text when one is wrong.
@@ -58,19 +60,55 @@ QString ApplyCommOverrides(const CliArguments& a, CIniSetting& setting) {
     return {};
 }
 
+// A GUI application started outside a desktop session (a cron job, SSH) warns that it has no
+// runtime folder and goes on with one of its own; a command that only draws a file has no use for it,
+// and its output should say only what the command did.
+QtMessageHandler g_previousHandler = nullptr;
+
+void DropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    }
+}
+
+void QuietRuntimeDirWarning() {
+    g_previousHandler = qInstallMessageHandler(DropRuntimeDirWarning);
+}
+
 } // namespace
 
 int RunCli(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // for the program's folder, where the settings file lives
-    // Numbers in files and on the terminal always use "." as the decimal separator.
-    std::setlocale(LC_NUMERIC, "C");
-
     CliContext c;
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
     }
     c.args = ParseCliArguments(args);
+
+    // The application object gives the program's folder, where the settings file lives. Drawing a
+    // picture needs the graph's fonts, hence a GUI application; it never shows a window, so it runs on
+    // the offscreen platform whatever the environment names, and needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (c.args.command == QLatin1String("plot") && !c.args.help && c.args.error.isEmpty()) {
+        // The file is read while the GUI application starts (a command line that is wrong after all
+        // stops the read at once). Qt takes the first thread that asks for its thread data as the
+        // main thread, so this one asks before the reading thread exists.
+        QThread::currentThread();
+        c.preload = std::make_unique<CLogPreload>(c.args.operands[0]);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QuietRuntimeDirWarning();
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // Numbers in files and on the terminal always use "." as the decimal separator.
+    std::setlocale(LC_NUMERIC, "C");
+
     if (!c.args.error.isEmpty()) {
         return c.Fail(kExitUsage, c.args.error);
     }

@@ -1,14 +1,15 @@
 // The commands that need no sub board: flash-info, convert, settings.
 
+#include "analysis/RangeStats.h"
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/CsvColumns.h"
 #include "cli/ExitStatus.h"
 #include "cli/LogInfoLine.h"
+#include "cli/LogInput.h"
 #include "common/VersionInfo.h"
 #include "device/FlashFile.h"
 #include "log/CsvExport.h"
-#include "log/LogFileLoader.h"
 #include "log/LogFileWriter.h"
 
 int RunFlashInfo(CliContext& c) {
@@ -56,26 +57,29 @@ int RunConvert(CliContext& c) {
 
     // Read as the extended-mode window does: the normal-mode figures are filled from either kind of
     // file, and the log items too, so one load serves every output.
-    CLogFileLoader loader;
-    if (const LogFileResult opened = loader.Open(in); !opened.ok) {
-        return c.Fail(kExitFailed, opened.error);
+    TimeBounds bounds;
+    if (const auto status = ParseTimeBounds(c, bounds)) {
+        return *status;
     }
-    CLogRecords records;
-    const LogLoadResult loaded = loader.Load(records, 0, true);
-    if (loaded.readError) {
-        return c.Fail(kExitFailed, loaded.error);
+    LogInput log;
+    if (const auto status = LoadLogInput(c, in, log)) {
+        return *status;
     }
+    const CLogRecords& records = log.records;
+    const RecordRange range = RangeByTime(records, bounds.fromS, bounds.toS);
     if (records.empty()) {
         // Converting an empty log is allowed (it keeps its header), but a wrong file given by mistake
         // should not pass unnoticed.
         c.prompts.Print(QStringLiteral("warning: \"%1\" holds no log records").arg(in));
+    } else if (range.Empty()) {
+        c.prompts.Print(QStringLiteral("warning: ") + EmptyRangeText(c));
     }
 
     LogFileResult written;
     if (toCsv) {
-        written = SaveCsvFile(out, records, c.setting.LogItem, *columns);
+        written = SaveCsvFile(out, records, c.setting.LogItem, *columns, range);
     } else {
-        const bool extended = toExtended || (!toNormal && !loaded.extendedFile);
+        const bool extended = toExtended || (!toNormal && !log.extendedFile);
         // The run's own information (model, period, clock) goes over; the items are named by the settings.
         const std::optional<LogInfo> info = ReadLogInfo(in);
         LogFileHeader header = MakeLogFileHeader(c.setting, extended, info ? info->modelName : QString(),
@@ -87,7 +91,7 @@ int RunConvert(CliContext& c) {
                 header.i2cClock = *info->i2cClock;
             }
         }
-        written = WriteLogFile(out, records, header);
+        written = WriteLogFile(out, records, header, range);
     }
     if (!written.ok) {
         return c.Fail(kExitFailed, written.error);

@@ -17,7 +17,9 @@ const char* const kGeneral =
     "  user-id [--write HEX]           read (or write, then read back) the user ID\n"
     "  initial --read [--save FILE]    read the initial parameters of a QX81C\n"
     "  initial --write FILE            write the initial parameters of a QX81C\n"
-    "  convert IN --out OUT ...        convert a log file (normal, extended, CSV)\n"
+    "  convert IN --out OUT ...        convert a log file (normal, extended, CSV), or a range of it\n"
+    "  stats LOG [--from T] [--to T]   statistics of a log file or a range: charge, current, energy\n"
+    "  plot LOG --out FILE.png|.svg    draw the graph of a log file or a range as a picture\n"
     "  simulate-log --out FILE ...     make the log of a simulated bench run in simulated time\n"
     "  list                            list the attached sub boards\n"
     "  settings                        show or change the communication settings\n"
@@ -93,11 +95,37 @@ const CommandHelp kCommands[] = {
      "are refused with the window's messages.\n"},
     {"convert",
      "Usage: voltaris-cli convert IN --out OUT [--extended | --normal | --csv COLUMNS]\n"
+     "                            [--from TIME] [--to TIME]\n"
      "\n"
      "Loads a log file of either mode and writes it as a log file of the other mode (or the mode\n"
      "chosen), or as CSV with the chosen columns. COLUMNS is a comma-separated list of names (Date,\n"
      "Time, RSOC, Temp, Volt, the item names of the settings, Item1-Item29), numbers (1 = Date ...\n"
-     "5 = Volt, 6-34 = Item1-Item29), ranges such as 6-10, or all.\n"},
+     "5 = Volt, 6-34 = Item1-Item29), ranges such as 6-10, or all.\n"
+     "--from and --to (\"YYYY/MM/DD HH:MM:SS\" as in the log) keep only the records from the first one\n"
+     "stamped at or after --from to the last one stamped at or before --to.\n"},
+    {"stats",
+     "Usage: voltaris-cli stats LOG [--from TIME] [--to TIME] [--rsense MOHM] [--json]\n"
+     "\n"
+     "Prints the statistics of a log file, or of the records from --from to --to (\"YYYY/MM/DD\n"
+     "HH:MM:SS\" as in the log, both included): first and last time, duration, records and Standby\n"
+     "records, the period, gaps (steps longer than three periods, not integrated over), passed\n"
+     "charge (mAh), mean current (mA) and energy (mWh), and first, last, difference, minimum, maximum\n"
+     "and mean of RSOC, Temp, Volt and the current. The current is Acurrent [uV] divided by the sense\n"
+     "resistor: --rsense MOHM, else SenseResistor of the settings file's [Analysis] section (default\n"
+     "10); DischargeNegative there (default 1) says which sign is discharge. --json prints one JSON\n"
+     "object instead (charge_mAh, mean_current_mA, energy_mWh, duration_s, gaps, rsoc, temp, volt,\n"
+     "...; a figure that does not exist is null). Formulas: docs/ANALYSIS.md.\n"},
+    {"plot",
+     "Usage: voltaris-cli plot LOG --out FILE.png|FILE.svg [--width PX] [--height PX] [--scale 1|2]\n"
+     "                         [--from TIME] [--to TIME] [--graph1 ITEM] [--graph2 ITEM|none]\n"
+     "                         [--range1 MIN,MAX] [--range2 MIN,MAX]\n"
+     "\n"
+     "Draws the graph of a log file as the window draws it (graph 1 blue on the left scale, graph 2\n"
+     "magenta on the right), the whole log or the records from --from to --to fitted into the width,\n"
+     "into a PNG (--scale 2: twice the pixels) or an SVG file. No display is needed. Default size\n"
+     "1000 x 400 pixels. The items are the graph's defaults (RSOC and Temp) unless --graph1/--graph2\n"
+     "name others as the graph shows them (in the extended mode the settings file's item names, or\n"
+     "Item1-Item29); --range1/--range2 set their scales in the units of the graph setting dialog.\n"},
     {"simulate-log",
      "Usage: voltaris-cli simulate-log --out FILE [--period S] [--cycles N | --count N] [--extended]\n"
      "                                 [--start TIME] [--model MODEL] [--load MA] [--charge MA]\n"

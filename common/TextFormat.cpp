@@ -1,5 +1,9 @@
 #include "common/TextFormat.h"
 
+#include "common/CrtConvert.h"
+
+#include <QRegularExpression>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -97,4 +101,12 @@ char* AppendZeroPadded(char* p, uint32_t value, int width) {
         *p++ = *q;
     }
     return p;
+}
+
+std::optional<double> ParseDecimalText(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*[-+]?([0-9]+(\.[0-9]*)?|\.[0-9]+)\s*$)"));
+    if (text.size() > 64 || !pattern.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    return StrToDouble(text.trimmed().toStdString());
 }

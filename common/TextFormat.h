@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <charconv>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -31,3 +32,8 @@ inline void AppendFixed(std::string& out, double value, int precision) {
     char buf[kMaxFixedChars];
     out.append(buf, AppendFixed(buf, value, precision));
 }
+
+// A decimal number as people type it into a field or onto a command line: an optional sign, digits
+// with an optional "." and fraction ("-20", "2.5", ".5"), blanks around it allowed; no exponent, no
+// thousands separator, nothing else. "." whatever the locale.
+std::optional<double> ParseDecimalText(const QString& text);

@@ -34,13 +34,58 @@ std::optional<int32_t> CGraphController::CursorLineX() const {
     return ::CursorLineX(m_layout, m_nav, m_records);
 }
 
-const QImage& CGraphController::DrawGraph() {
+const QFont& CGraphController::GraphFont() {
     if (!m_fontGraph) {
         m_fontGraph = MakeGraphFont(m_dDpiY);
     }
-    const GraphScene scene{m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX()};
-    RenderGraph(m_image, *m_fontGraph, scene);
+    return *m_fontGraph;
+}
+
+GraphScene CGraphController::Scene() const {
+    return {m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX(), nullptr, MarkerLinesX()};
+}
+
+const QImage& CGraphController::DrawGraph() {
+    RenderGraph(m_image, GraphFont(), Scene());
     return m_image;
+}
+
+void CGraphController::PaintGraph(QPainter& p) {
+    ::PaintGraph(p, GraphFont(), Scene());
+}
+
+void CGraphController::SetMarker(int marker, std::optional<size_t> record) {
+    if (record && *record >= m_records.size()) {
+        record.reset();
+    }
+    m_markers.record[marker & 1] = record;
+}
+
+void CGraphController::ClearMarkers() {
+    m_markers = {};
+}
+
+std::array<std::optional<int32_t>, 2> CGraphController::MarkerLinesX() const {
+    std::array<std::optional<int32_t>, 2> x;
+    for (int m = 0; m < 2; ++m) {
+        if (m_markers.record[m]) {
+            x[m] = MarkerLineX(m_layout, m_nav, RecordCount(), *m_markers.record[m]);
+        }
+    }
+    return x;
+}
+
+std::optional<size_t> CGraphController::RecordAt(QPoint pos) const {
+    return ::RecordAt(m_layout, m_nav, RecordCount(), pos);
+}
+
+std::optional<size_t> CGraphController::CursorRecord() const {
+    const int64_t n = RecordCount();
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    const int64_t place = std::clamp<int64_t>(m_nav.m_nCursor, 0, n - 1);
+    return static_cast<size_t>(n - 1 - place);
 }
 
 void CGraphController::OnZoom(int32_t position) {
@@ -62,6 +107,7 @@ void CGraphController::OnRecordAppended() {
 
 void CGraphController::OnLogCleared() {
     m_nav.OnLogCleared();
+    m_markers = {};
     m_readout = {};
     m_points.m_ptGraph = {};
     BuildGraphPoints();

@@ -8,7 +8,9 @@
 
 #include "graph/GraphGeometry.h"
 #include "graph/GraphInfo.h"
+#include "graph/GraphMarkers.h"
 #include "graph/GraphNavigation.h"
+#include "graph/GraphRenderer.h"
 #include "log/LogRecords.h"
 
 #include <QFont>
@@ -16,8 +18,11 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+
+class QPainter;
 
 // Texts of the three cursor readout labels: date and time, graph 1's value, graph 2's value.
 struct GraphReadout {
@@ -69,6 +74,22 @@ public:
     // Scale label of `value` for graph 0 or 1 with its current item.
     QString FormatAxisValue(double value, int graph) const;
 
+    // Markers A (kMarkerA) and B (kMarkerB) on records (index from the oldest); nothing removes one.
+    // Clearing the log removes both.
+    void SetMarker(int marker, std::optional<size_t> record);
+    void ClearMarkers();
+    const GraphMarkers& Markers() const { return m_markers; }
+    // x of each marker's line, nothing for a marker that is not set or whose record is not visible.
+    std::array<std::optional<int32_t>, 2> MarkerLinesX() const;
+    // The record under a point of the control (the cursor's rule), nothing outside the plot.
+    std::optional<size_t> RecordAt(QPoint pos) const;
+    // The record the cursor is on, nothing with an empty log.
+    std::optional<size_t> CursorRecord() const;
+
+    // Paints the current picture, the same as DrawGraph's, with `p` onto a device of the control's
+    // logical size (a picture at twice the pixels, an SVG file).
+    void PaintGraph(QPainter& p);
+
     const CGraphNavigation& Navigation() const { return m_nav; }
     CGraphNavigation& Navigation() { return m_nav; }
     const ScrollBarState& ScrollBar() const { return m_nav.m_scrollBar; }
@@ -81,6 +102,8 @@ public:
 
 private:
     int64_t RecordCount() const { return static_cast<int64_t>(m_records.size()); }
+    const QFont& GraphFont(); // made on first use: fonts need the GUI application
+    GraphScene Scene() const;
 
     const CGraphInfo& m_info;
     const CLogRecords& m_records;
@@ -93,6 +116,7 @@ private:
     GraphLayout m_layout;
     GraphPoints m_points;
     GraphReadout m_readout;
-    std::optional<QFont> m_fontGraph; // made on first use: fonts need the GUI application
+    GraphMarkers m_markers;
+    std::optional<QFont> m_fontGraph;
     QImage m_image;
 };

@@ -29,10 +29,6 @@ const char* const kUnitTexts[] = {"％", "℃", "mV", "(x10)％", "℃", "uV", "
 const char* const kNormalNames[] = {"RSOC",     "Temp",        "Volt",        "ITE",        "Temp2",
                                     "Acurrent", "MaxCellVolt", "MinCellVolt", "MinDcurrent"};
 
-double RsocValue(uint32_t rsoc) {
-    return static_cast<int32_t>(rsoc) == -1 ? NO_VALUE : static_cast<double>(rsoc);
-}
-
 } // namespace
 
 CGraphInfo::CGraphInfo()
@@ -114,42 +110,3 @@ QString GraphItemUnit(const CGraphInfo& info, int item, bool extended) {
     return extended ? info.UnitOf(item) : NormalItemUnit(item);
 }
 
-double GraphValue(const LOGDATA& record, int item, bool extended) {
-    if (extended) {
-        switch (item) {
-        case 0:
-            return RsocValue(record.Rsoc);
-        case 1:
-            return record.Temp;
-        case 2:
-            return record.Volt;
-        default:
-            if (item >= kExtFirstLogItem && item < kExtNoneItem) {
-                return static_cast<int32_t>(record.Item[item - kExtFirstLogItem]);
-            }
-            return 0.0;
-        }
-    }
-    switch (item) {
-    case 0:
-        return RsocValue(record.Rsoc);
-    case 1:
-        return record.Temp;
-    case 2:
-        return record.Volt;
-    case 3:
-        return record.Ite;
-    case 4:
-        return record.Temp2;
-    case 5:
-        return record.Acurrent;
-    case 6:
-        return record.MaxCellVolt;
-    case 7:
-        return record.MinCellVolt;
-    case 8:
-        return record.MinDcurrent;
-    default:
-        return 0.0;
-    }
-}

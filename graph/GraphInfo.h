@@ -82,5 +82,39 @@ QString GraphItemName(const CGraphInfo& info, int item, bool extended);
 QString GraphItemUnit(const CGraphInfo& info, int item, bool extended);
 
 // The record's value for an item of the given mode. RSOC yields NO_VALUE when the record's Rsoc, as
-// a signed 32-bit number, is -1; the none item (and any unknown item) yields 0.
-double GraphValue(const LOGDATA& record, int item, bool extended);
+// a signed 32-bit number, is -1; the none item (and any unknown item) yields 0. Inline: passes over a
+// whole log (statistics, pictures of a million records) call it for every record.
+inline double GraphValue(const LOGDATA& record, int item, bool extended) {
+    switch (item) {
+    case 0:
+        return static_cast<int32_t>(record.Rsoc) == -1 ? NO_VALUE : static_cast<double>(record.Rsoc);
+    case 1:
+        return record.Temp;
+    case 2:
+        return record.Volt;
+    default:
+        break;
+    }
+    if (extended) {
+        if (item >= kExtFirstLogItem && item < kExtNoneItem) {
+            return static_cast<int32_t>(record.Item[item - kExtFirstLogItem]);
+        }
+        return 0.0;
+    }
+    switch (item) {
+    case 3:
+        return record.Ite;
+    case 4:
+        return record.Temp2;
+    case 5:
+        return record.Acurrent;
+    case 6:
+        return record.MaxCellVolt;
+    case 7:
+        return record.MinCellVolt;
+    case 8:
+        return record.MinDcurrent;
+    default:
+        return 0.0;
+    }
+}

@@ -1,5 +1,6 @@
 #include "graph/GraphRenderer.h"
 
+#include "graph/GraphMarkers.h"
 #include "graph/GraphNumeric.h"
 #include "graph/GraphText.h"
 
@@ -87,11 +88,20 @@ void DrawGraphFrame(QPainter& p, const GraphScene& s) {
 }
 
 void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
-    if (IsNoneItem(s.nav.m_nGraphItem[graph], s.extended) || s.points.m_nPoints < 2) {
+    const QPoint* points = s.polylines ? s.polylines->m_ptLine[graph].data() : s.points.m_ptGraph[graph].data();
+    const int count = s.polylines ? static_cast<int>(s.polylines->m_ptLine[graph].size()) : s.points.m_nPoints;
+    if (IsNoneItem(s.nav.m_nGraphItem[graph], s.extended) || count < 2) {
         return;
     }
     p.setPen(QPen(graph == 0 ? kGraph1Color : kGraph2Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(s.points.m_ptGraph[graph].data(), s.points.m_nPoints);
+    // In pieces that share their end points: a long line stroked in one piece makes one polygon whose
+    // crossings cost the rasteriser far more than the pieces do (a million records fitted into a
+    // picture draw a column of up and down strokes). With round caps and joins the pieces cover
+    // exactly the same pixels.
+    constexpr int kPiece = 64;
+    for (int first = 0; first < count - 1; first += kPiece) {
+        p.drawPolyline(points + first, std::min(kPiece + 1, count - first));
+    }
 }
 
 } // namespace
@@ -116,6 +126,12 @@ void RenderGraph(QImage& image, const QFont& font, const GraphScene& scene) {
         image = QImage(width, height, QImage::Format_RGB32);
     }
     QPainter p(&image);
+    PaintGraph(p, font, scene);
+}
+
+void PaintGraph(QPainter& p, const QFont& font, const GraphScene& scene) {
+    const int32_t width = scene.layout.m_rcGraph.Width();
+    const int32_t height = scene.layout.m_rcGraph.Height();
     p.setFont(font);
     // Frame: black one-pixel outline, white inside.
     p.fillRect(0, 0, width, height, Qt::black);
@@ -123,4 +139,5 @@ void RenderGraph(QImage& image, const QFont& font, const GraphScene& scene) {
     DrawGraphFrame(p, scene);
     DrawGraphLine(p, scene, 0);
     DrawGraphLine(p, scene, 1);
+    DrawGraphMarkers(p, scene.layout, scene.markerX);
 }

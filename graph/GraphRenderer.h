@@ -10,7 +10,17 @@
 #include <QFont>
 #include <QImage>
 
+#include <array>
 #include <optional>
+#include <vector>
+
+class QPainter;
+
+// The curves of a whole stretch of records fitted into the plot (graph/GraphRangePlot.h), drawn
+// instead of the points of the visible samples.
+struct GraphPolylines {
+    std::array<std::vector<QPoint>, 2> m_ptLine;
+};
 
 // Everything one picture is drawn from.
 struct GraphScene {
@@ -20,6 +30,8 @@ struct GraphScene {
     const GraphPoints& points;
     const CGraphNavigation& nav;
     std::optional<int32_t> cursorX;
+    const GraphPolylines* polylines = nullptr; // when set, drawn instead of `points`
+    std::array<std::optional<int32_t>, 2> markerX{}; // x of the lines of markers A and B, when shown
 };
 
 // The graph font: the dialog face ("IPAPGothic", else the system sans), trunc(10 * dpiY) pixels
@@ -29,3 +41,8 @@ QFont MakeGraphFont(double dpiY);
 // Renders the scene into `image`, (re)sized to the layout's control rectangle; an empty control
 // gives a null image.
 void RenderGraph(QImage& image, const QFont& font, const GraphScene& scene);
+
+// Paints the scene with `p` onto any device whose logical size is the layout's control rectangle (a
+// QImage, an image at twice the pixels with a device pixel ratio of 2, an SVG generator): the one
+// drawing of the screen and of every picture file.
+void PaintGraph(QPainter& p, const QFont& font, const GraphScene& scene);

@@ -91,6 +91,13 @@ QString CsvQuote(const QString& field) {
 LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
                           const std::array<tagLOGITEM, kLogItemCount>& items,
                           const CCsvColumnChecks& checks) {
+    return SaveCsvFile(path, records, items, checks, WholeLog(records.size()));
+}
+
+LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
+                          const std::array<tagLOGITEM, kLogItemCount>& items, const CCsvColumnChecks& checks,
+                          RecordRange range) {
+    range = LimitedRange(range, records.size());
     int columns[kCsvColumnCount];
     int count = 0;
     for (int j = 0; j < kCsvColumnCount; ++j) {
@@ -119,7 +126,7 @@ LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
     }
     CChunkWriter out(file, kWriteChunk, kMaxCsvLineBytes);
     out.Append(header.data(), header.size());
-    for (size_t i = 0; i < records.size() && out.Ok(); ++i) {
+    for (size_t i = range.first; i < range.End() && out.Ok(); ++i) {
         const LOGDATA& r = records[i];
         char* p = out.Room();
         for (int c = 0; c < count; ++c) {

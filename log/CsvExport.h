@@ -50,3 +50,7 @@ QString CsvQuote(const QString& field);
 // fields are written by their own modes (a Hex32 field holds the pair; the partner keeps its own).
 LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
                           const std::array<tagLOGITEM, kLogItemCount>& items, const CCsvColumnChecks& checks);
+// The same file with the records of `range` only (cut to the log).
+LogFileResult SaveCsvFile(const QString& path, const CLogRecords& records,
+                          const std::array<tagLOGITEM, kLogItemCount>& items, const CCsvColumnChecks& checks,
+                          RecordRange range);

@@ -114,6 +114,12 @@ char* AppendLogDataLine(char* p, const LOGDATA& r, const LogFileHeader& h) {
 }
 
 LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header) {
+    return WriteLogFile(path, records, header, WholeLog(records.size()));
+}
+
+LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header,
+                           RecordRange range) {
+    range = LimitedRange(range, records.size());
     std::string head;
     if (LogFileResult r = BuildLogHeader(header, head); !r.ok) {
         return LogFileResult::Failure(CannotWriteText(path, r.error));
@@ -124,7 +130,7 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
     }
     CChunkWriter out(file, kWriteChunk, kMaxLogLineBytes);
     out.Append(head.data(), head.size());
-    for (size_t i = 0; i < records.size() && out.Ok(); ++i) {
+    for (size_t i = range.first; i < range.End() && out.Ok(); ++i) {
         out.Commit(AppendLogDataLine(out.Room(), records[i], header));
     }
     return out.Finish(path);

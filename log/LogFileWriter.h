@@ -47,6 +47,9 @@ char* AppendLogDataLine(char* p, const LOGDATA& record, const LogFileHeader& hea
 // Writes the whole file: to a temporary file beside `path`, renamed over it only when everything was
 // written, so a failed write leaves an older file as it was.
 LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header);
+// The same file with the records of `range` only (cut to the log).
+LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header,
+                           RecordRange range);
 
 // The same file written as the records arrive (a measurement run from the command line): the header
 // at Open, then each line written through to the system at once, so a killed process loses at most

@@ -10,6 +10,34 @@
 #include <memory>
 #include <vector>
 
+// A stretch of the log: records first .. first + count - 1 (indices from the oldest).
+struct RecordRange {
+    size_t first = 0;
+    size_t count = 0;
+    bool Empty() const { return count == 0; }
+    size_t End() const { return first + count; }
+    size_t Last() const { return first + count - 1; } // of a range that is not empty
+    bool operator==(const RecordRange&) const = default;
+};
+
+inline RecordRange WholeLog(size_t recordCount) {
+    return {0, recordCount};
+}
+
+// The records between two marked ones, both included, in either order.
+inline RecordRange RangeBetween(size_t a, size_t b) {
+    return a <= b ? RecordRange{a, b - a + 1} : RecordRange{b, a - b + 1};
+}
+
+// `range` cut to a log of `size` records.
+inline RecordRange LimitedRange(RecordRange range, size_t size) {
+    if (range.first >= size) {
+        return {size, 0};
+    }
+    range.count = range.count < size - range.first ? range.count : size - range.first;
+    return range;
+}
+
 // The first size() records of a CLogRecords as they stood when it was taken. It shares their chunks,
 // so it stays valid and unchanged whatever the array does afterwards (appends, a clear): a thread may
 // read it while the window thread goes on with the array. Taking one costs a pointer per 4096 records.
@@ -36,6 +64,15 @@ public:
     const LOGDATA& operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
     LOGDATA& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
     const LOGDATA& back() const { return (*this)[m_size - 1]; }
+
+    // Record i and the records after it in the same chunk lie one after the other in memory: the
+    // address of record i (i < size()), and in *run how many records from it on can be read through
+    // that address. Passes over many records walk the log run by run.
+    const LOGDATA* Run(size_t i, size_t* run) const {
+        const size_t chunkEnd = (i / kChunk + 1) * kChunk;
+        *run = (chunkEnd < m_size ? chunkEnd : m_size) - i;
+        return &(*this)[i];
+    }
 
     // Appends a copy of `record` and returns the stored one.
     LOGDATA& push_back(const LOGDATA& record) {

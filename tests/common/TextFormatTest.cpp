@@ -70,4 +70,15 @@ TEST(TextFormat, AppendersMatchPrintf) {
     EXPECT_EQ(std::string(buf, AppendU32(buf, 4294967295u)), "4294967295");
 }
 
+TEST_F(CommaLocale, DecimalTextIsReadWithAPointOnly) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"10", 10.0},   {"2.5", 2.5},      {" -20 ", -20.0}, {"+.5", 0.5},    {"3.", 3.0},
+        {"0.005", 0.005}, {"", std::nullopt}, {"2,5", std::nullopt}, {"1e3", std::nullopt},
+        {"ten", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(ParseDecimalText(QString::fromLatin1(text)), value) << text;
+    }
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 // test fails when that face is missing instead of comparing against another font.
 
 #include "graph/GraphController.h"
+#include "graph/GraphImageFile.h"
+#include "graph/GraphRangePlot.h"
 #include "graph/GraphRenderer.h"
 
 #include "tests/graph/GraphTestData.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cstdlib>
 
@@ -223,6 +227,104 @@ TEST(GraphPicture, GeometryOfThePicture) {
     EXPECT_EQ(colouredIn(none, rightScale, white), rightScale.width() * rightScale.height());
     // (the two-pixel curves reach one pixel beyond the left axis, so compare up to x = 38)
     EXPECT_EQ(none.copy(0, 0, 39, 222), drawn.copy(0, 0, 39, 222));
+}
+
+} // namespace
+
+namespace {
+
+// Markers A and B: labelled lines over the curves; B on the newest sample puts its label left of
+// its line, inside the plot.
+TEST(GraphPicture, MarkersOverTheCurves) {
+    PictureWindow w(false, 548, 222, 1.0);
+    FillPictureLog(w.log, 180);
+    w.graph.OnLogLoaded(180);
+    w.graph.SetMarker(kMarkerA, 120);
+    w.graph.SetMarker(kMarkerB, 179);
+    ExpectMatchesReference(w.graph.DrawGraph(), QStringLiteral("markers_f100"));
+}
+
+// A whole log of 3000 records fitted into 600 pixels, as voltaris-cli plot draws it.
+TEST(GraphPicture, WholeLogOfThePlotCommand) {
+    CIniSetting settings;
+    CGraphInfo info;
+    info.SetItemNames(settings);
+    CLogRecords log;
+    for (int i = 0; i < 3000; ++i) {
+        LOGDATA r = GraphTestRecord(i);
+        r.Rsoc = static_cast<uint32_t>(100 - i / 30 + (i % 7 == 0 ? 3 : 0));
+        r.Temp = 25.0 + (i % 600 < 300 ? i % 600 : 600 - i % 600) * 0.05;
+        log.push_back(r);
+    }
+    CRangePlot plot(info, false);
+    plot.Build(log, 0, log.size(), 600, 240);
+    ExpectMatchesReference(PaintGraphImage(plot.Size(), 1, [&plot](QPainter& p) { plot.Paint(p); }),
+                           QStringLiteral("plot_whole_log"));
+}
+
+// How far two pictures of one size are apart: the share of pixels whose colour differs by more
+// than a quarter of the scale in any channel.
+double ShareOfDifferingPixels(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                                 std::abs(qBlue(p) - qBlue(q)) > 64
+                             ? 1
+                             : 0;
+        }
+    }
+    return static_cast<double>(differing) / (x.width() * x.height());
+}
+
+TEST(GraphImageFile, PngIsThePictureOfTheScreenAndSvgDrawsTheSame) {
+    PictureWindow w(false, 548, 222, 1.0);
+    FillPictureLog(w.log, 180);
+    w.graph.OnLogLoaded(180);
+    ASSERT_TRUE(w.graph.UpdateCursorReadout(40));
+    w.graph.SetMarker(kMarkerA, 100);
+    w.graph.SetMarker(kMarkerB, 170);
+    const QImage screen = w.graph.DrawGraph();
+    const GraphPainter paint = [&w](QPainter& p) { w.graph.PaintGraph(p); };
+    CTestDir dir;
+
+    const QString png = dir.File(QStringLiteral("graph.PNG"));
+    ASSERT_EQ(GraphImageFormatOf(png), GraphImageFormat::Png);
+    ASSERT_TRUE(WriteGraphImage(png, GraphImageFormat::Png, screen.size(), 1, paint).ok);
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), screen);
+
+    const QString png2 = dir.File(QStringLiteral("graph2x.png"));
+    ASSERT_TRUE(WriteGraphImage(png2, GraphImageFormat::Png, screen.size(), 2, paint).ok);
+    const QImage twice(png2);
+    ASSERT_EQ(twice.size(), screen.size() * 2);
+    // Twice the pixels of the same picture: scaled back down it is the screen's, give or take the
+    // text and the line ends that finer pixels draw differently.
+    EXPECT_LT(ShareOfDifferingPixels(twice.scaled(screen.size()), screen), 0.03);
+
+    const QString svg = dir.File(QStringLiteral("graph.svg"));
+    ASSERT_EQ(GraphImageFormatOf(svg), GraphImageFormat::Svg);
+    ASSERT_TRUE(WriteGraphImage(svg, GraphImageFormat::Svg, screen.size(), 1, paint).ok);
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), screen.size()));
+    QImage fromSvg(screen.size(), QImage::Format_RGB32);
+    fromSvg.fill(Qt::white);
+    QPainter p(&fromSvg);
+    renderer.render(&p);
+    p.end();
+    const double share = ShareOfDifferingPixels(fromSvg, screen);
+    EXPECT_LT(share, 0.02) << "SVG rendering differs in " << share * 100 << " % of the pixels";
+
+    EXPECT_FALSE(GraphImageFormatOf(QStringLiteral("graph.jpg")).has_value());
+    EXPECT_FALSE(WriteGraphImage(dir.File(QStringLiteral("empty.png")), GraphImageFormat::Png, QSize(0, 10), 1, paint).ok);
+    const LogFileResult noFolder =
+        WriteGraphImage(dir.File(QStringLiteral("no/such/folder.png")), GraphImageFormat::Png, screen.size(), 1, paint);
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_TRUE(noFolder.error.contains(QStringLiteral("folder.png"))) << noFolder.error.toStdString();
 }
 
 } // namespace

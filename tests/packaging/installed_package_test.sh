@@ -75,7 +75,7 @@ echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libudev1 fonts-ipafont-gothic; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 libudev1 fonts-ipafont-gothic; do
     echo "$depends" | grep -Eq "(^|, )$dep( |,|$)" || fail "Depends lacks $dep"
 done
 for field in Maintainer Description Section; do

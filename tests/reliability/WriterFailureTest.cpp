@@ -3,6 +3,7 @@
 // stray file behind. The failure is made real with a file-size limit, which holds for root as well.
 
 #include "device/InitialParameters.h"
+#include "graph/GraphImageFile.h"
 #include "log/CsvExport.h"
 #include "log/LogFileWriter.h"
 #include "settings/IniSetting.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 
 #include <csignal>
 #include <functional>
@@ -61,6 +63,17 @@ CLogRecords SomeRecords(int count) {
     return records;
 }
 
+// A picture that compresses badly, so its file is large enough to fail part-way.
+void NoisyPicture(QPainter& p) {
+    uint32_t seed = 12345;
+    for (int y = 0; y < 200; y += 2) {
+        for (int x = 0; x < 300; x += 2) {
+            seed = seed * 1664525u + 1013904223u;
+            p.fillRect(x, y, 2, 2, QColor::fromRgb(seed >> 8));
+        }
+    }
+}
+
 struct Writer {
     const char* name;
     std::function<bool(const QString&)> write; // true when the writer reports success
@@ -85,6 +98,14 @@ std::vector<Writer> AllWriters(const CLogRecords& records, const CIniSetting& se
              return SaveInitialDataFile(path, BuildInitialDataBlock(InitialParameterTable{}), &error);
          }},
         {"settings file", [&](const QString& path) { return settings.Save(path); }},
+        {"graph picture (PNG)",
+         [&](const QString& path) {
+             return WriteGraphImage(path, GraphImageFormat::Png, QSize(300, 200), 2, NoisyPicture).ok;
+         }},
+        {"graph picture (SVG)",
+         [&](const QString& path) {
+             return WriteGraphImage(path, GraphImageFormat::Svg, QSize(300, 200), 1, NoisyPicture).ok;
+         }},
     };
 }
 
