@@ -11,6 +11,7 @@
 #include "app/QtPrompts.h"
 #include "app/StatusPane.h"
 #include "app/RecoveryJournal.h"
+#include "analysis/ui/RangeStatsDlg.h"
 #include "graph/ui/DebugGraphSettingDlg.h"
 #include "graph/ui/GraphSettingDlg.h"
 #include "graph/ui/GraphView.h"
@@ -164,6 +165,7 @@ bool CVoltarisDlg::OnInitDialog() {
     m_pListModel = std::make_unique<CLogListModel>(m_records, m_setting, m_bExtended != 0);
     ListView()->setModel(m_pListModel.get());
     InitGraph();
+    InitAnalysis();
 
     // 17, 18. Status bar and list columns.
     BuildStatusBar();

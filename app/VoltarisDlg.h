@@ -11,6 +11,7 @@
 
 #include "app/OperatingMode.h"
 #include "app/ResizeHelper.h"
+#include "analysis/AnalysisSetting.h"
 #include "app/WindowMessages.h"
 #include "common/Prompts.h"
 #include "common/Tick.h"
@@ -21,6 +22,7 @@
 #include "link/LinkState.h"
 #include "link/Protocol.h"
 #include "log/CsvExport.h"
+#include "log/LogFileWriter.h"
 #include "log/LogRecords.h"
 #include "measure/DemoSource.h"
 #include "measure/IcModel.h"
@@ -60,6 +62,7 @@ class QSlider;
 class CBatteryView;
 class CGraphView;
 class CGraphSettingDlg;
+class CRangeStatsDlg;
 class CDebugGraphSettingDlg;
 
 struct VoltarisDlgOptions {
@@ -160,6 +163,22 @@ public:
     CGraphSettingDlg* GraphSettingDlg() const { return m_pGraphSettingDlg.get(); }
     CDebugGraphSettingDlg* DebugGraphSettingDlg() const { return m_pDebugGraphSettingDlg.get(); }
 
+    // ---- Analysis: markers A and B, range statistics, pictures of the graph, the range export, the
+    // [Analysis] settings (the work is analysis/'s and graph/'s; these bind it to the window).
+    void OnSetMarkerAtCursor(int marker);
+    void OnRangeStatistics();   // "Range statistics..."
+    void OnSaveGraphImage();    // "Save graph image..."
+    void OnCopyGraph();         // "Copy graph"
+    void OnExportRange();       // "Export range..."
+    void OnAnalysisSettings();  // "Analysis settings..."
+    void RefreshRangeStats();   // the statistics dialog, when shown, after a change of markers or records
+    QMenu* GraphMenu() const { return m_pGraphMenu; }
+    QAction* GraphMenuAction(const QString& objectName) const;
+    CAnalysisSetting& AnalysisSettings() { return m_analysisSetting; }
+    CRangeStatsDlg* RangeStatsDlg() const { return m_pRangeStatsDlg.get(); }
+    // The header of a log file written now: the settings, the mode, the detected model, the version.
+    LogFileHeader CurrentLogFileHeader() const;
+
     // ---- Device operations (the work is CDeviceOperations'; these bind it to the window).
     CDeviceOperations& Device() { return *m_pDevice; }
     void SendCommSettings();
@@ -248,6 +267,9 @@ private:
     void DestroyGraphDialogs();
     void ReleaseDeviceOperations();
     void CreateDeviceOperations();
+    void InitAnalysis();
+    void DestroyAnalysisDialogs();
+    int GraphImageScale() const;
     LogLoadResult LoadLogFile(CLogFileLoader& loader, const QString& path);
     void SetItemColumnWidths();
     friend class CWindowDeviceView;
@@ -271,6 +293,9 @@ private:
     CGraphView* m_pGraphView = nullptr; // control 1054, owned by the client area
     std::unique_ptr<CGraphSettingDlg> m_pGraphSettingDlg;
     std::unique_ptr<CDebugGraphSettingDlg> m_pDebugGraphSettingDlg;
+    CAnalysisSetting m_analysisSetting;
+    std::unique_ptr<CRangeStatsDlg> m_pRangeStatsDlg; // made when first shown
+    QMenu* m_pGraphMenu = nullptr;
     CDemoSource m_demo;
     CProgressDlg* m_pLoadProgress = nullptr; // while a log file loads
     struct DeferredMessage {

@@ -38,6 +38,7 @@ void CVoltarisDlg::ConnectGraphControls() {
 }
 
 void CVoltarisDlg::DestroyGraphDialogs() {
+    DestroyAnalysisDialogs(); // it reads the graph's markers
     m_pGraphSettingDlg.reset();
     m_pDebugGraphSettingDlg.reset();
 }
@@ -89,4 +90,5 @@ void CVoltarisDlg::OnGraphSetting() {
 void CVoltarisDlg::OnGraphSettingApply() {
     m_graphInfo.Assign(m_bExtended ? m_pDebugGraphSettingDlg->Info() : m_pGraphSettingDlg->Info());
     m_pGraphView->ApplySettings();
+    RefreshRangeStats(); // its curves follow the graph's items
 }

@@ -106,6 +106,11 @@ void CVoltarisDlg::OnClearLog() {
     DrawGraph();
 }
 
+LogFileHeader CVoltarisDlg::CurrentLogFileHeader() const {
+    return MakeLogFileHeader(m_setting, m_bExtended != 0, ModelName(m_nIcModel),
+                             GetVersionText(kVersionText, m_options.version));
+}
+
 void CVoltarisDlg::StoreLog() {
     FileDialogSpec request;
     request.filter = QStringLiteral("TEXT Files (*.txt)|*.txt||");
@@ -118,9 +123,7 @@ void CVoltarisDlg::StoreLog() {
     LogFileResult result;
     {
         CWaitCursor wait(Prompts());
-        const LogFileHeader header = MakeLogFileHeader(m_setting, m_bExtended != 0, ModelName(m_nIcModel),
-                                                       GetVersionText(kVersionText, m_options.version));
-        result = WriteLogFile(*path, m_records, header);
+        result = WriteLogFile(*path, m_records, CurrentLogFileHeader());
     }
     if (!result.ok) {
         // The file is written beside the target and renamed over it only when complete, so an older

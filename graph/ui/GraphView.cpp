@@ -1,6 +1,8 @@
 #include "graph/ui/GraphView.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -59,19 +61,26 @@ void CGraphView::OnRecordAppended() {
     m_graph.OnRecordAppended();
     SyncScrollBar();
     update();
+    emit recordsChanged();
 }
 
 void CGraphView::OnLogCleared() {
+    const bool hadMarkers = m_graph.Markers().Any();
     m_graph.OnLogCleared();
     SyncScrollBar();
     SyncReadout();
     update();
+    if (hadMarkers) {
+        emit markersChanged();
+    }
+    emit recordsChanged();
 }
 
 void CGraphView::OnLogLoaded(int64_t loaded) {
     m_graph.OnLogLoaded(loaded);
     SyncScrollBar();
     update();
+    emit recordsChanged();
 }
 
 void CGraphView::ApplySettings() {
@@ -186,16 +195,100 @@ void CGraphView::CursorFromMouse(QPoint pos) {
     }
 }
 
+void CGraphView::MarkerFromMouse(int marker, QPoint pos) {
+    if (const std::optional<size_t> record = m_graph.RecordAt(pos)) {
+        SetMarker(marker, record);
+    }
+}
+
+void CGraphView::SetMarker(int marker, std::optional<size_t> record) {
+    const GraphMarkers before = m_graph.Markers();
+    m_graph.SetMarker(marker, record);
+    if (m_graph.Markers() != before) {
+        update();
+        emit markersChanged();
+    }
+}
+
+void CGraphView::ClearMarkers() {
+    if (m_graph.Markers().Any()) {
+        m_graph.ClearMarkers();
+        update();
+        emit markersChanged();
+    }
+}
+
 void CGraphView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        CursorFromMouse(event->position().toPoint());
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        m_dragMarker.reset();
+        if (modifiers & Qt::ShiftModifier) {
+            m_dragMarker = kMarkerA;
+        } else if (modifiers & Qt::ControlModifier) {
+            m_dragMarker = kMarkerB;
+        }
+        if (m_dragMarker) {
+            MarkerFromMouse(*m_dragMarker, event->position().toPoint());
+        } else {
+            CursorFromMouse(event->position().toPoint());
+        }
     }
     event->accept();
 }
 
 void CGraphView::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
-        CursorFromMouse(event->position().toPoint());
+        if (m_dragMarker) {
+            MarkerFromMouse(*m_dragMarker, event->position().toPoint());
+        } else {
+            CursorFromMouse(event->position().toPoint());
+        }
     }
+    event->accept();
+}
+
+void CGraphView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragMarker.reset();
+    }
+    event->accept();
+}
+
+QMenu* CGraphView::BuildContextMenu(QPoint pos, bool atCursor) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("graphContextMenu"));
+    menu->setAccessibleName(QStringLiteral("Graph menu"));
+    const std::optional<size_t> record = atCursor ? m_graph.CursorRecord() : m_graph.RecordAt(pos);
+    const bool anyRecord = m_graph.CursorRecord().has_value();
+    auto add = [menu](const char* name, const QString& text, bool enabled) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    connect(add("setMarkerA", QStringLiteral("Set marker A here"), record.has_value()), &QAction::triggered, this,
+            [this, record] { SetMarker(kMarkerA, record); });
+    connect(add("setMarkerB", QStringLiteral("Set marker B here"), record.has_value()), &QAction::triggered, this,
+            [this, record] { SetMarker(kMarkerB, record); });
+    connect(add("clearMarkers", QStringLiteral("Clear markers"), m_graph.Markers().Any()), &QAction::triggered, this,
+            &CGraphView::ClearMarkers);
+    menu->addSeparator();
+    connect(add("rangeStatistics", QStringLiteral("Range statistics..."), anyRecord), &QAction::triggered, this,
+            &CGraphView::statisticsRequested);
+    connect(add("exportRange", QStringLiteral("Export range..."), anyRecord), &QAction::triggered, this,
+            &CGraphView::exportRangeRequested);
+    menu->addSeparator();
+    connect(add("saveGraphImage", QStringLiteral("Save graph image..."), true), &QAction::triggered, this,
+            &CGraphView::saveImageRequested);
+    connect(add("copyGraph", QStringLiteral("Copy graph"), true), &QAction::triggered, this,
+            &CGraphView::copyImageRequested);
+    return menu;
+}
+
+void CGraphView::contextMenuEvent(QContextMenuEvent* event) {
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    QMenu* menu = BuildContextMenu(event->pos(), fromKeyboard);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
     event->accept();
 }

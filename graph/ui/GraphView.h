@@ -6,16 +6,24 @@
 // The main window creates it at the control's place and may bind its neighbours to it: the zoom
 // trackbar (1047), the scroll bar (1055) and the three readout labels (1048, 1049, 1052). Bound
 // controls are driven from here; the window's remaining duties are the calls below.
+//
+// Markers A and B: Shift+press puts A on the record under the mouse and Ctrl+press puts B there;
+// moving with the button still held drags that marker. A plain press still moves the cursor. The
+// context menu sets either marker on the record under the mouse (on the cursor's record when the
+// menu is opened from the keyboard), clears them, and offers the statistics, the range export and
+// the picture of the graph, which the window carries out.
 
 #include "graph/GraphController.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QScrollBar;
 class QSlider;
 
@@ -57,20 +65,40 @@ public:
     const CGraphController& Controller() const { return m_graph; }
     CGraphController& Controller() { return m_graph; }
 
+    // Marker A (kMarkerA) or B (kMarkerB) on a record (index from the oldest), or none.
+    void SetMarker(int marker, std::optional<size_t> record);
+    void ClearMarkers();
+
+    // The context menu for a point of the view (the cursor's record when `atCursor`), owned by the
+    // view until the caller deletes it.
+    QMenu* BuildContextMenu(QPoint pos, bool atCursor);
+
 signals:
     // The readout texts changed (Controller().Readout()).
     void readoutChanged();
+    // A marker was set, moved or cleared (also by clearing the log).
+    void markersChanged();
+    // Records were appended, loaded or cleared.
+    void recordsChanged();
+    // Context menu commands for the window.
+    void statisticsRequested();
+    void exportRangeRequested();
+    void saveImageRequested();
+    void copyImageRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Relayout();
     void OnScrollAction(int action);
     void CursorFromMouse(QPoint pos);
+    void MarkerFromMouse(int marker, QPoint pos);
     void SyncScrollBar();
     void SyncReadout();
 
@@ -80,4 +108,5 @@ private:
     QPointer<QLabel> m_dateTime;
     QPointer<QLabel> m_value1;
     QPointer<QLabel> m_value2;
+    std::optional<int> m_dragMarker; // the marker a Shift or Ctrl press took, while the button is held
 };

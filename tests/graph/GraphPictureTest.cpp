@@ -13,6 +13,7 @@
 #include "graph/GraphRenderer.h"
 
 #include "tests/graph/GraphTestData.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -260,25 +261,6 @@ TEST(GraphPicture, WholeLogOfThePlotCommand) {
     plot.Build(log, 0, log.size(), 600, 240);
     ExpectMatchesReference(PaintGraphImage(plot.Size(), 1, [&plot](QPainter& p) { plot.Paint(p); }),
                            QStringLiteral("plot_whole_log"));
-}
-
-// How far two pictures of one size are apart: the share of pixels whose colour differs by more
-// than a quarter of the scale in any channel.
-double ShareOfDifferingPixels(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                                 std::abs(qBlue(p) - qBlue(q)) > 64
-                             ? 1
-                             : 0;
-        }
-    }
-    return static_cast<double>(differing) / (x.width() * x.height());
 }
 
 TEST(GraphImageFile, PngIsThePictureOfTheScreenAndSvgDrawsTheSame) {
