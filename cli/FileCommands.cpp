@@ -5,12 +5,12 @@
 #include "cli/CliValues.h"
 #include "cli/CsvColumns.h"
 #include "cli/ExitStatus.h"
-#include "cli/LogInfoLine.h"
 #include "cli/LogInput.h"
 #include "common/VersionInfo.h"
 #include "device/FlashFile.h"
 #include "log/CsvExport.h"
 #include "log/LogFileWriter.h"
+#include "log/LogInfoLine.h"
 
 int RunFlashInfo(CliContext& c) {
     const FlashFileResult file = LoadFlashFile(c.args.operands[0]);

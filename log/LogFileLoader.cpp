@@ -15,6 +15,21 @@ constexpr size_t kBlock = size_t{1} << 20;
 // How many lines pass between two looks at the clock: cheap enough per line, fine enough for the slice.
 constexpr unsigned kLinesPerClockCheck = 64;
 
+// The record array as a sink: records are parsed in place, in its chunks.
+class CRecordArraySink final : public ILogRecordSink {
+public:
+    CRecordArraySink(CLogRecords& records, int messageRows) : m_records(records), m_messageRows(messageRows) {}
+
+    LOGDATA& NextRecord() override { return m_records.AppendZeroed(); }
+    void RecordRead(LOGDATA& record, bool) override {
+        record.ListRow = m_messageRows + static_cast<int>(m_records.size() - 1);
+    }
+
+private:
+    CLogRecords& m_records;
+    int m_messageRows;
+};
+
 } // namespace
 
 CLogFileLoader::CLogFileLoader(ITickSource* tick) : m_tick(tick) {}
@@ -37,6 +52,11 @@ LogFileResult CLogFileLoader::Open(const QString& path) {
 
 LogLoadResult CLogFileLoader::Load(CLogRecords& records, int messageRows, bool extendedProgram,
                                    const LogLoadCallbacks& callbacks) {
+    CRecordArraySink sink(records, messageRows);
+    return Load(sink, extendedProgram, callbacks);
+}
+
+LogLoadResult CLogFileLoader::Load(ILogRecordSink& sink, bool extendedProgram, const LogLoadCallbacks& callbacks) {
     LogLoadResult result;
     if (!m_file.isOpen()) {
         result.readError = true;
@@ -77,9 +97,9 @@ LogLoadResult CLogFileLoader::Load(CLogRecords& records, int messageRows, bool e
         default:
             return;
         }
-        LOGDATA& record = records.AppendZeroed();
+        LOGDATA& record = sink.NextRecord();
         ParseLogDataLine(line, result.extendedFile, extendedProgram, record);
-        record.ListRow = messageRows + static_cast<int>(records.size() - 1);
+        sink.RecordRead(record, result.extendedFile);
         ++result.dataLines;
         if (result.dataLines % 10 == 0 && callbacks.progress) {
             const qint64 percent =

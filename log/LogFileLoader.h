@@ -27,6 +27,17 @@ struct LogLoadCallbacks {
     std::function<void()> letEventsThrough;
 };
 
+// Where the loader puts the records it reads: the record array, or another front end's own storage.
+class ILogRecordSink {
+public:
+    virtual ~ILogRecordSink() = default;
+    // A zero-filled record for the next data line to be parsed into.
+    virtual LOGDATA& NextRecord() = 0;
+    // The record NextRecord returned is filled. `extendedFile`: an extended-mode marker has been
+    // read so far (a marker may stand after data lines in a damaged file).
+    virtual void RecordRead(LOGDATA& record, bool extendedFile) = 0;
+};
+
 struct LogLoadResult {
     size_t dataLines = 0; // records appended (the graph cursor counts these)
     bool aborted = false;
@@ -53,6 +64,8 @@ public:
     // `extendedProgram`: fill the log items too (the program runs in extended mode).
     LogLoadResult Load(CLogRecords& records, int messageRows, bool extendedProgram,
                        const LogLoadCallbacks& callbacks = {});
+    // The same, with each record handed to `sink`.
+    LogLoadResult Load(ILogRecordSink& sink, bool extendedProgram, const LogLoadCallbacks& callbacks = {});
 
 private:
     ITickSource& Tick();

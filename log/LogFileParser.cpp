@@ -400,6 +400,15 @@ int32_t ParseLogValue(std::string_view field) {
     return StrToLong32Fast(t);
 }
 
+void MirrorFiguresToItems(LOGDATA& r) {
+    ApplyNormalInt(4, r.Ite, true, r);
+    ApplyNormalTemp2(r.Temp2, true, r);
+    ApplyNormalInt(6, r.Acurrent, true, r);
+    ApplyNormalInt(7, r.MaxCellVolt, true, r);
+    ApplyNormalInt(8, r.MinCellVolt, true, r);
+    ApplyNormalInt(9, r.MinDcurrent, true, r);
+}
+
 void ParseLogDataLine(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& r) {
     if (ParseCanonical(line, extendedFile, extendedProgram, r)) {
         return;

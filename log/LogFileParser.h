@@ -32,5 +32,9 @@ int32_t ParseLogValue(std::string_view field);
 // other line is read by the rules, field by field, with the same result.
 void ParseLogDataLine(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& record);
 
+// Sets the items that mirror the normal-mode figures from the figures, as an extended-mode program
+// reads them from a normal-mode line (Temp2 back into 0.1 K).
+void MirrorFiguresToItems(LOGDATA& record);
+
 // The field-by-field reading by the rules alone (what ParseLogDataLine gives for every line).
 void ParseLogDataLineByRules(std::string_view line, bool extendedFile, bool extendedProgram, LOGDATA& record);

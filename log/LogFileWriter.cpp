@@ -120,6 +120,13 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
 LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header,
                            RecordRange range) {
     range = LimitedRange(range, records.size());
+    return WriteLogFile(
+        path, range.count, [&records, range](size_t i) -> const LOGDATA& { return records[range.first + i]; },
+        header);
+}
+
+LogFileResult WriteLogFile(const QString& path, size_t count, const std::function<const LOGDATA&(size_t)>& record,
+                           const LogFileHeader& header) {
     std::string head;
     if (LogFileResult r = BuildLogHeader(header, head); !r.ok) {
         return LogFileResult::Failure(CannotWriteText(path, r.error));
@@ -130,8 +137,8 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
     }
     CChunkWriter out(file, kWriteChunk, kMaxLogLineBytes);
     out.Append(head.data(), head.size());
-    for (size_t i = range.first; i < range.End() && out.Ok(); ++i) {
-        out.Commit(AppendLogDataLine(out.Room(), records[i], header));
+    for (size_t i = 0; i < count && out.Ok(); ++i) {
+        out.Commit(AppendLogDataLine(out.Room(), record(i), header));
     }
     return out.Finish(path);
 }

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What the header lines and the data lines depend on, taken when the file is written.
@@ -50,6 +52,10 @@ LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, cons
 // The same file with the records of `range` only (cut to the log).
 LogFileResult WriteLogFile(const QString& path, const CLogRecords& records, const LogFileHeader& header,
                            RecordRange range);
+// The same for records kept elsewhere: `record(i)` gives record i of `count`; the reference need only
+// last until the next call.
+LogFileResult WriteLogFile(const QString& path, size_t count, const std::function<const LOGDATA&(size_t)>& record,
+                           const LogFileHeader& header);
 
 // The same file written as the records arrive (a measurement run from the command line): the header
 // at Open, then each line written through to the system at once, so a killed process loses at most

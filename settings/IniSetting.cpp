@@ -192,13 +192,22 @@ QString ChooseIniFilePath(const QString& programDir, const QString& installBinDi
     return QDir(configDir).filePath(QStringLiteral("Voltaris/") + fileName);
 }
 
+namespace {
+
+QString UserConfigDir() {
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return configDir.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : configDir;
+}
+
+} // namespace
+
 QString GetIniFilePath() {
-    QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configDir.isEmpty()) {
-        configDir = QDir::homePath() + QStringLiteral("/.config");
-    }
     const QString path = ChooseIniFilePath(QCoreApplication::applicationDirPath(),
-                                           QStringLiteral(VOLTARIS_INSTALL_FULL_BINDIR), configDir);
+                                           QStringLiteral(VOLTARIS_INSTALL_FULL_BINDIR), UserConfigDir());
     QDir().mkpath(QFileInfo(path).path());
     return path;
+}
+
+QString UserIniFilePath() {
+    return ChooseIniFilePath(QString(), QString(), UserConfigDir());
 }

@@ -64,6 +64,10 @@ public:
 // Creates that folder.
 QString GetIniFilePath();
 
+// The settings file of an installed program, "Voltaris/Voltaris.ini" in the user's configuration
+// folder, for front ends that are not a program of their own (the Python module). Creates nothing.
+QString UserIniFilePath();
+
 // The rule behind GetIniFilePath, without the environment: programDir is the running program's
 // folder, installBinDir the bin folder of the prefix the build was configured for, configDir the
 // user's configuration folder.

@@ -104,6 +104,20 @@ if [ -x "$build_dir/cli/voltaris-cli" ]; then
     done
 fi
 
+# The Python package likewise, in Debian's module folder for python3.
+with_python=0
+if [ -f "$build_dir/python/voltaris/__init__.py" ]; then
+    with_python=1
+    echo "$depends" | grep -Eq "(^|, )python3-numpy( |,|$)" || fail "Depends lacks python3-numpy"
+    for file in /usr/lib/python3/dist-packages/voltaris/__init__.py \
+        /usr/lib/python3/dist-packages/voltaris/__init__.pyi \
+        /usr/lib/python3/dist-packages/voltaris/py.typed; do
+        grep -qx "$file" "$work/contents" || fail "the package lacks $file"
+    done
+    grep -Eq '^/usr/lib/python3/dist-packages/voltaris/_voltaris\.cpython-[^/]*\.so$' "$work/contents" ||
+        fail "the package lacks the extension module voltaris/_voltaris.*.so"
+fi
+
 # --- Installed -------------------------------------------------------------------------------------
 # Other checkouts on this machine run this same test; one at a time installs the package.
 exec 9>"$lock_file" || fail "cannot open $lock_file"
@@ -127,6 +141,12 @@ dpkg_retry -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fai
 /usr/bin/voltaris --version || fail "/usr/bin/voltaris --version failed"
 if [ "$with_cli" -eq 1 ]; then
     timeout 60 /usr/bin/voltaris-cli --help >/dev/null || fail "/usr/bin/voltaris-cli --help failed"
+fi
+if [ "$with_python" -eq 1 ]; then
+    # From a neutral folder, so that nothing but the installed package can be imported.
+    (cd / && timeout 60 env -u PYTHONPATH /usr/bin/python3 -c 'import voltaris, sys
+assert voltaris.__file__.startswith("/usr/lib/python3/dist-packages/"), voltaris.__file__
+assert voltaris.RECORD_DTYPE.names[0] == "time"') || fail "python3 -c 'import voltaris' failed after installing"
 fi
 
 echo "starting the installed program on the simulated sub board"

@@ -13,6 +13,7 @@ struct LogInfo {
     uint16_t receiveInterval = 0;
     std::optional<uint16_t> i2cClock; // none for a SOLO run
     uint16_t commType = 0;            // 0 I2C, 1 SOLO
+    QString guiText;                  // the writing program's version text, "Version x.y.z.w"
 };
 
 // One line (without its line end); nothing when it is not an information line in the writer's form.

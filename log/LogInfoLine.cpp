@@ -1,7 +1,7 @@
-#include "cli/LogInfoLine.h"
+#include "log/LogInfoLine.h"
 
-#include "cli/CliValues.h"
 #include "common/Cp1252.h"
+#include "common/StrictNumbers.h"
 
 #include <QFile>
 
@@ -40,15 +40,16 @@ std::optional<LogInfo> ParseLogInfoLine(const QString& line) {
     info.receiveInterval = static_cast<uint16_t>(*periodValue);
     if (Field(line, at, QLatin1String("CommType : "), QLatin1String("SOLO    GUI : "))) {
         info.commType = 1;
-        return info;
+    } else {
+        const auto clock =
+            Field(line, at, QLatin1String("I2C clock frequency : "), QLatin1String("kHz    GUI : "));
+        const auto clockValue = clock ? ParseDecimal(*clock, 0, 0xFFFF) : std::nullopt;
+        if (!clockValue) {
+            return std::nullopt;
+        }
+        info.i2cClock = static_cast<uint16_t>(*clockValue);
     }
-    const auto clock =
-        Field(line, at, QLatin1String("I2C clock frequency : "), QLatin1String("kHz    GUI : "));
-    const auto clockValue = clock ? ParseDecimal(*clock, 0, 0xFFFF) : std::nullopt;
-    if (!clockValue) {
-        return std::nullopt;
-    }
-    info.i2cClock = static_cast<uint16_t>(*clockValue);
+    info.guiText = line.mid(at);
     return info;
 }
 

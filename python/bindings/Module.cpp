@@ -1,0 +1,56 @@
+// The extension module voltaris._voltaris; the package voltaris re-exports it (see voltaris/__init__.py).
+
+#include "python/bindings/LogBindings.h"
+#include "python/bindings/RecordDtype.h"
+
+namespace {
+
+void RegisterLog(py::module_& m) {
+    m.attr("RECORD_DTYPE") = RecordDtype(false);
+    m.attr("EXTENDED_RECORD_DTYPE") = RecordDtype(true);
+    m.attr("STANDBY") = py::int_(4294967295u);
+
+    py::class_<CPyLog>(m, "Log", R"(A log read from a file with read_log().
+
+records: numpy structured array, one row per record (RECORD_DTYPE, or EXTENDED_RECORD_DTYPE with the
+    29 log items in column "items"). rsoc is STANDBY (4294967295) for a "Standby" record; time is
+    the record's local date and time, NaT where a damaged line names no real time.
+extended: True when the file is an extended-mode log.
+info: the information line's fields: model, period_s, comm_type ("I2C" or "SOLO"), i2c_clock_khz
+    (I2C only), gui (the writing program's version); empty when the file has none.
+item_names: the 29 item names of the settings file, for the columns of "items".)")
+        .def_readonly("records", &CPyLog::records)
+        .def_readonly("extended", &CPyLog::extended)
+        .def_readonly("info", &CPyLog::info)
+        .def_readonly("item_names", &CPyLog::itemNames)
+        .def("__len__", [](const CPyLog& log) { return log.records.shape(0); })
+        .def("__repr__",
+             [](const CPyLog& log) {
+                 return py::str("<voltaris.Log: {} records, {} mode>")
+                     .format(log.records.shape(0), log.extended ? "extended" : "normal");
+             })
+        .def("to_pandas", &LogToPandas, R"(The records as a pandas DataFrame: one column per field and, in
+extended mode, one per item, named by the settings' item names. Needs pandas.)");
+
+    m.def("read_log", &ReadLog, py::arg("path"), py::arg("settings") = py::none(),
+          R"(Reads a log text file of either mode, by the rules the window's Load LogFile reads it with
+(damaged lines are read as far as they go, "Standby" as STANDBY). settings: the settings file whose
+item names describe the items (default: the user's own settings file). Raises FileNotFoundError or
+OSError when the file cannot be read.)");
+    m.def("write_log", &WriteLog, py::arg("path"), py::arg("log_or_records"), py::arg("extended") = py::none(),
+          py::arg("settings") = py::none(),
+          R"(Writes records as a log text file, exactly as the window's "Store log..." writes the same
+records: the header, then one line per record. log_or_records: a Log, whose information line is kept,
+or a structured array with the fields of RECORD_DTYPE (and "items" for extended mode). extended: the
+file's mode; None writes the records' own mode. settings: the settings file whose item names and modes
+the extended-mode header and items follow, and whose period and clock stand in the header of bare
+records (default: the user's own settings file). The file is replaced only when it was written
+whole; raises OSError when it cannot be written, ValueError for a time outside the years 0 to 9999.)");
+}
+
+} // namespace
+
+PYBIND11_MODULE(_voltaris, m) {
+    m.doc() = "Voltaris: logs, analysis and the sub board of the QX81x fuel-gauge evaluation tool.";
+    RegisterLog(m);
+}

@@ -1,0 +1,27 @@
+"""Voltaris for Python: logs, their analysis and the sub board of the QX81x fuel-gauge evaluation tool.
+
+The functions run on the same C++ core as the Voltaris window and voltaris-cli, so a log reads, writes
+and analyses here exactly as it does there.
+
+    >>> import voltaris
+    >>> log = voltaris.read_log("discharge.txt")
+    >>> log.records["rsoc"][:5]
+"""
+
+from ._voltaris import (
+    EXTENDED_RECORD_DTYPE,
+    RECORD_DTYPE,
+    STANDBY,
+    Log,
+    read_log,
+    write_log,
+)
+
+__all__ = [
+    "EXTENDED_RECORD_DTYPE",
+    "RECORD_DTYPE",
+    "STANDBY",
+    "Log",
+    "read_log",
+    "write_log",
+]
