@@ -1,5 +1,5 @@
-#include "cli/LogInfoLine.h"
 #include "log/LogFileLoader.h"
+#include "log/LogInfoLine.h"
 #include "tests/cli/CliRig.h"
 
 #include <QDateTime>
