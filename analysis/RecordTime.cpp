@@ -15,13 +15,7 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-namespace {
-
-struct Civil {
-    int64_t year, month, day;
-};
-
-Civil CivilFromDays(int64_t days) {
+CivilDate CivilFromDays(int64_t days) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const int64_t dayOfEra = days - era * 146097;
@@ -33,11 +27,28 @@ Civil CivilFromDays(int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
+namespace {
+
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 } // namespace
+
+CivilDateTime CivilFromSeconds(int64_t seconds) {
+    const int64_t days = FloorDiv(seconds, 86400);
+    const int64_t inDay = seconds - days * 86400;
+    return {CivilFromDays(days), inDay / 3600, inDay / 60 % 60, inDay % 60};
+}
+
+bool IsRealDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+    if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59) {
+        return false;
+    }
+    const CivilDate back = CivilFromDays(DaysFromCivil(year, month, day));
+    return back.year == year && back.month == month && back.day == day;
+}
 
 std::optional<int64_t> ParseLogTimeS(QStringView text) {
     static const QRegularExpression pattern(
@@ -50,23 +61,18 @@ std::optional<int64_t> ParseLogTimeS(QStringView text) {
     for (int i = 0; i < 6; ++i) {
         f[i] = m.capturedView(i + 1).toLongLong();
     }
-    const int64_t days = DaysFromCivil(f[0], f[1], f[2]);
-    const Civil back = CivilFromDays(days);
-    if (f[1] < 1 || f[1] > 12 || back.year != f[0] || back.month != f[1] || back.day != f[2] || f[3] > 23 ||
-        f[4] > 59 || f[5] > 59) {
+    if (!IsRealDateTime(f[0], f[1], f[2], f[3], f[4], f[5])) {
         return std::nullopt;
     }
-    return days * 86400 + f[3] * 3600 + f[4] * 60 + f[5];
+    return CivilSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
 QString LogTimeText(int64_t seconds) {
-    const int64_t days = FloorDiv(seconds, 86400);
-    const int64_t inDay = seconds - days * 86400;
-    const Civil c = CivilFromDays(days);
-    return QFormat("%04lld/%02lld/%02lld %02lld:%02lld:%02lld", static_cast<long long>(c.year),
-                   static_cast<long long>(c.month), static_cast<long long>(c.day),
-                   static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
-                   static_cast<long long>(inDay % 60));
+    const CivilDateTime c = CivilFromSeconds(seconds);
+    return QFormat("%04lld/%02lld/%02lld %02lld:%02lld:%02lld", static_cast<long long>(c.date.year),
+                   static_cast<long long>(c.date.month), static_cast<long long>(c.date.day),
+                   static_cast<long long>(c.hour), static_cast<long long>(c.minute),
+                   static_cast<long long>(c.second));
 }
 
 QString DurationText(int64_t seconds) {

@@ -15,6 +15,22 @@
 // result (a damaged record's fields too); only real dates give meaningful ones.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 
+// The date of a day number of DaysFromCivil.
+struct CivilDate {
+    int64_t year, month, day;
+};
+CivilDate CivilFromDays(int64_t days);
+
+// The date and time of a number of seconds from 1970/01/01 00:00:00 (negative ones before it).
+struct CivilDateTime {
+    CivilDate date;
+    int64_t hour, minute, second;
+};
+CivilDateTime CivilFromSeconds(int64_t seconds);
+
+// True for a date and time that exist: no month 13, no February 30, no 24:00:00.
+bool IsRealDateTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);
+
 // Seconds of a date and time from 1970/01/01 00:00:00.
 inline int64_t CivilSeconds(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
                             int64_t second) {

@@ -1,5 +1,6 @@
 // The extension module voltaris._voltaris; the package voltaris re-exports it (see voltaris/__init__.py).
 
+#include "python/bindings/AnalysisBindings.h"
 #include "python/bindings/LogBindings.h"
 #include "python/bindings/RecordDtype.h"
 
@@ -48,9 +49,28 @@ records (default: the user's own settings file). The file is replaced only when 
 whole; raises OSError when it cannot be written, ValueError for a time outside the years 0 to 9999.)");
 }
 
+void RegisterAnalysis(py::module_& m) {
+    m.def("stats", &Stats, py::arg("log"), py::arg("start") = py::none(), py::arg("end") = py::none(),
+          py::arg("rsense_mohm") = 10.0, py::arg("discharge_negative") = true,
+          R"(The statistics of the records from start to end, as `voltaris-cli stats --json` gives them: a
+dict with records, standby_records, first_time, last_time, duration_s, period_s, gaps, gap_s, gap_list,
+integrated_s, sense_resistor_mOhm, discharge_negative, charge_mAh, discharged_mAh, charged_mAh,
+mean_current_mA, energy_mWh, and rsoc, temp, volt, current_mA (each a dict of count, first, last, min,
+max, mean). A figure that does not exist is None.
+
+log: a Log or a structured array of records (extended mode when it has "items": the current is then
+    taken from item 18).
+start, end: the first record stamped at or after start, the last one stamped at or before end; None
+    is the start or the end of the log. A time is "YYYY/MM/DD HH:MM:SS" as the log writes it, an ISO
+    8601 text, a datetime or a numpy.datetime64.
+rsense_mohm: the sense resistor in milliohms (current [mA] = Acurrent [uV] / rsense_mohm).
+discharge_negative: a negative current is a discharge (the [Analysis] DischargeNegative setting).)");
+}
+
 } // namespace
 
 PYBIND11_MODULE(_voltaris, m) {
     m.doc() = "Voltaris: logs, analysis and the sub board of the QX81x fuel-gauge evaluation tool.";
     RegisterLog(m);
+    RegisterAnalysis(m);
 }

@@ -1,39 +1,24 @@
 #include "python/bindings/RecordRows.h"
 
+#include "analysis/RecordTime.h"
 #include "log/LogFileParser.h"
 
-#include <chrono>
 #include <cstring>
 
-namespace {
-
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::sys_days;
-using std::chrono::year;
-using std::chrono::year_month_day;
-
-constexpr int64_t kSecondsPerDay = 86400;
-
-} // namespace
-
 int64_t RecordTime(const LOGDATA& r) {
-    if (r.Hour > 23 || r.Minute > 59 || r.Second > 59) {
-        return kNotATime;
-    }
-    // Neighbouring records share their date: the calendar arithmetic runs once per day of the log.
+    // Neighbouring records share their date: it is checked once per day of the log.
     thread_local uint64_t lastDate = ~uint64_t{0};
-    thread_local int64_t lastDays = 0;
+    thread_local bool lastDateReal = false;
     const uint64_t date = uint64_t{r.Year} << 32 | uint64_t{r.Month} << 16 | r.Day;
     if (date != lastDate) {
-        const year_month_day ymd{year{r.Year}, month{r.Month}, day{r.Day}};
-        if (!ymd.ok()) {
-            return kNotATime;
-        }
-        lastDays = sys_days(ymd).time_since_epoch().count();
         lastDate = date;
+        lastDateReal = IsRealDateTime(r.Year, r.Month, r.Day, 0, 0, 0);
     }
-    return lastDays * kSecondsPerDay + r.Hour * 3600 + r.Minute * 60 + r.Second;
+    if (!lastDateReal || r.Hour > 23 || r.Minute > 59 || r.Second > 59) {
+        return kNotATime;
+    }
+    thread_local CRecordClock clock;
+    return clock.Seconds(r);
 }
 
 bool SetRecordTime(int64_t time, LOGDATA& r) {
@@ -41,28 +26,21 @@ bool SetRecordTime(int64_t time, LOGDATA& r) {
         r.Year = r.Month = r.Day = r.Hour = r.Minute = r.Second = 0;
         return true;
     }
-    // Days and seconds of the day, rounding toward minus infinity (times before 1970 are negative).
-    int64_t days = time / kSecondsPerDay;
-    int64_t seconds = time % kSecondsPerDay;
-    if (seconds < 0) {
-        seconds += kSecondsPerDay;
-        --days;
-    }
-    // Outside about +-5.8 million years the day count does not fit the calendar's int.
-    if (days < -2'000'000'000 || days > 2'000'000'000) {
+    // Outside about +-25 million years the day arithmetic would overflow; such years are refused anyway.
+    constexpr int64_t kLimitS = int64_t{1} << 49;
+    if (time < -kLimitS || time > kLimitS) {
         return false;
     }
-    const year_month_day ymd{sys_days{std::chrono::days{days}}};
-    const int y = static_cast<int>(ymd.year());
-    if (y < 0 || y > 9999) {
+    const CivilDateTime c = CivilFromSeconds(time);
+    if (c.date.year < 0 || c.date.year > 9999) {
         return false;
     }
-    r.Year = static_cast<uint16_t>(y);
-    r.Month = static_cast<uint16_t>(static_cast<unsigned>(ymd.month()));
-    r.Day = static_cast<uint16_t>(static_cast<unsigned>(ymd.day()));
-    r.Hour = static_cast<uint16_t>(seconds / 3600);
-    r.Minute = static_cast<uint16_t>(seconds / 60 % 60);
-    r.Second = static_cast<uint16_t>(seconds % 60);
+    r.Year = static_cast<uint16_t>(c.date.year);
+    r.Month = static_cast<uint16_t>(c.date.month);
+    r.Day = static_cast<uint16_t>(c.date.day);
+    r.Hour = static_cast<uint16_t>(c.hour);
+    r.Minute = static_cast<uint16_t>(c.minute);
+    r.Second = static_cast<uint16_t>(c.second);
     return true;
 }
 

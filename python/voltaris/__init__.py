@@ -14,6 +14,7 @@ from ._voltaris import (
     STANDBY,
     Log,
     read_log,
+    stats,
     write_log,
 )
 
@@ -23,5 +24,6 @@ __all__ = [
     "STANDBY",
     "Log",
     "read_log",
+    "stats",
     "write_log",
 ]

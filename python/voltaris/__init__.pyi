@@ -1,6 +1,7 @@
 # Type stubs of the voltaris package (the extension module voltaris._voltaris and what it re-exports).
 
 import os
+import datetime
 from typing import Any, Union
 
 import numpy as np
@@ -31,3 +32,13 @@ def write_log(
     extended: bool | None = None,
     settings: _Path | None = None,
 ) -> None: ...
+
+_Time = Union[str, datetime.datetime, np.datetime64, None]
+
+def stats(
+    log: Log | npt.NDArray[np.void],
+    start: _Time = None,
+    end: _Time = None,
+    rsense_mohm: float = 10.0,
+    discharge_negative: bool = True,
+) -> dict[str, Any]: ...

@@ -1,0 +1,7 @@
+#pragma once
+// The analysis' part of the module: stats (and accuracy), the CLI's JSON objects as Python objects.
+
+#include "python/bindings/PySupport.h"
+
+py::object Stats(const py::object& log, const py::object& start, const py::object& end, double rsenseMohm,
+                 bool dischargeNegative);
