@@ -9,6 +9,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -94,13 +95,16 @@ void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
         return;
     }
     p.setPen(QPen(graph == 0 ? kGraph1Color : kGraph2Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // In pieces that share their end points: a long line stroked in one piece makes one polygon whose
-    // crossings cost the rasteriser far more than the pieces do (a million records fitted into a
-    // picture draw a column of up and down strokes). With round caps and joins the pieces cover
-    // exactly the same pixels.
-    constexpr int kPiece = 64;
-    for (int first = 0; first < count - 1; first += kPiece) {
-        p.drawPolyline(points + first, std::min(kPiece + 1, count - first));
+    // Segment by segment: a polyline stroked in one piece makes one polygon whose crossings cost the
+    // rasteriser far more than the segments do (a million records fitted into a picture draw columns
+    // of up and down strokes). With round caps the segments cover the pixels round joins would.
+    std::array<QLine, 256> lines;
+    for (int first = 0; first < count - 1;) {
+        int n = 0;
+        for (; n < static_cast<int>(lines.size()) && first < count - 1; ++n, ++first) {
+            lines[n] = QLine(points[first], points[first + 1]);
+        }
+        p.drawLines(lines.data(), n);
     }
 }
 
