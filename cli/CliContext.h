@@ -6,7 +6,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliPrompts.h"
 #include "cli/LogInput.h"
-#include "cli/Wakeup.h"
+#include "session/Wakeup.h"
 #include "settings/IniSetting.h"
 
 #include <QString>
@@ -37,14 +37,11 @@ struct CliContext {
 // A line on stdout.
 void PrintLine(const QString& text);
 
-// How long a command waits for the answer to the IC detection after connecting.
-inline constexpr int kDetectWaitMs = 3000;
-
-class CCliSession;
+class CBoardSession;
 // Connects and waits for the IC detection. Returns an exit status when the command cannot go on (it
 // has printed why): no sub board, or no answer to the detection, since a board that does not answer
 // that answers nothing else either. Nothing when the command can go on.
-std::optional<int> OpenSubBoard(CliContext& c, CCliSession& s);
+std::optional<int> OpenSubBoard(CliContext& c, CBoardSession& s);
 
 // The commands; each returns the exit status.
 int RunDetect(CliContext& c);

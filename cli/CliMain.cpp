@@ -3,10 +3,10 @@
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
-#include "cli/Simulation.h"
 #include "cli/Usage.h"
 #include "common/VersionInfo.h"
 #include "link/HidDevice.h"
+#include "session/Simulation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -138,7 +138,7 @@ int RunCli(int argc, char** argv) {
     }
 
     QString error;
-    const std::unique_ptr<CSimulation> simulation = CSimulation::Create(c.args, &error);
+    const std::unique_ptr<CSimulation> simulation = CSimulation::Create(c.args.simulate, c.args.simulateOptions, c.args.device, &error);
     if (!error.isEmpty()) {
         return c.Fail(kExitUsage, error);
     }

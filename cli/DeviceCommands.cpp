@@ -2,41 +2,32 @@
 // user-id, initial, list.
 
 #include "cli/CliContext.h"
-#include "cli/CliSession.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
-#include "cli/Simulation.h"
 #include "common/TextFormat.h"
-#include "device/FlashFile.h"
 #include "device/InitialParameters.h"
 #include "link/HidDevice.h"
-
-#include <QFile>
-
-#include <chrono>
+#include "session/BoardCommands.h"
+#include "session/BoardSession.h"
+#include "session/Simulation.h"
 
 namespace {
 
-// An operation that failed while the board went away failed because it went away.
-int GoneOr(const CCliSession& s, int status) {
-    return s.IsGone() ? kExitDisconnected : status;
+// Prints what the prompts have not shown yet and returns the status.
+int Report(CliContext& c, const BoardOutcome& outcome) {
+    if (!outcome.Ok() && !outcome.shown && !outcome.message.isEmpty()) {
+        c.prompts.Print(outcome.message);
+    }
+    return outcome.status;
 }
 
 } // namespace
 
-std::optional<int> OpenSubBoard(CliContext& c, CCliSession& s) {
-    if (!s.Connect()) {
-        return c.Fail(kExitNotFound, QStringLiteral("Sub board was not found"));
-    }
-    if (!s.WaitForDetection(kDetectWaitMs)) {
-        if (StopSignal() != 0) {
-            return c.Fail(kExitInterrupted, QStringLiteral("Interrupted"));
-        }
-        return s.IsGone() ? c.Fail(kExitDisconnected, QStringLiteral("Disconnect the USB device"))
-                          : c.Fail(kExitNoAnswer, QStringLiteral("No answer from the sub board"));
-    }
-    if (c.simulation) {
-        c.simulation->AfterDetection();
+std::optional<int> OpenSubBoard(CliContext& c, CBoardSession& s) {
+    s.SetStopRequest([] { return StopSignal() != 0; });
+    const BoardOutcome opened = OpenBoard(s, c.simulation);
+    if (!opened.Ok()) {
+        return Report(c, opened);
     }
     return std::nullopt;
 }
@@ -47,7 +38,7 @@ void PrintLine(const QString& text) {
 }
 
 int RunDetect(CliContext& c) {
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
@@ -61,23 +52,16 @@ int RunReadWord(CliContext& c) {
         return c.Fail(kExitUsage,
                       QStringLiteral("REG must be hexadecimal 00 to FF: %1").arg(c.args.operands[0]));
     }
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    CRegisterAccess& registers = s.Operations().Registers();
-    s.SetControlText(kIdReadRegister, QFormat("%02X", *reg));
-    switch (registers.ReadRegisterWaiting(static_cast<uint8_t>(*reg), kRequestUserId)) {
-    case CRegisterAccess::ReadOutcome::Answered:
-        PrintLine(QFormat("%04x", static_cast<unsigned>(registers.m_wRegisterValue)));
-        return kExitOk;
-    case CRegisterAccess::ReadOutcome::Cancelled:
-        return kExitCommError; // "Communication error" has been printed
-    case CRegisterAccess::ReadOutcome::NoAnswer:
-        break;
+    uint16_t value = 0;
+    const BoardOutcome read = ReadWord(s, static_cast<uint8_t>(*reg), &value);
+    if (read.Ok()) {
+        PrintLine(QFormat("%04x", static_cast<unsigned>(value)));
     }
-    registers.ReportNoAnswer(static_cast<uint8_t>(*reg));
-    return GoneOr(s, kExitNoAnswer);
+    return Report(c, read);
 }
 
 int RunWriteWord(CliContext& c) {
@@ -91,42 +75,12 @@ int RunWriteWord(CliContext& c) {
         return c.Fail(kExitUsage,
                       QStringLiteral("VALUE must be hexadecimal 0000 to FFFF: %1").arg(c.args.operands[1]));
     }
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    // The window's Write word: no answer is expected, none is waited for.
-    s.SetControlText(kIdWriteRegister, QFormat("%02X", *reg));
-    s.SetControlText(kIdWriteData, QFormat("%04X", *value));
-    s.Operations().OnWriteWord();
-    return s.IsGone() ? c.Fail(kExitDisconnected, QStringLiteral("Disconnect the USB device")) : kExitOk;
+    return Report(c, WriteWord(s, static_cast<uint8_t>(*reg), static_cast<uint16_t>(*value)));
 }
-
-namespace {
-
-// The exit status for the text the result field shows when a flash write has ended.
-int FlashResultStatus(const QString& text, bool i2cErrorShown) {
-    if (text == QLatin1String("Flash write success")) {
-        return kExitOk;
-    }
-    if (text == QLatin1String("Verify error")) {
-        return kExitVerifyError;
-    }
-    if (text == QLatin1String("USB communication error")) {
-        return kExitDisconnected;
-    }
-    if (text == QLatin1String("I2C communication error")) {
-        return kExitI2cError;
-    }
-    // An I2C error the write never recovered from is its cause, though the watchdog ended it.
-    return i2cErrorShown ? kExitI2cError : kExitFlashAborted;
-}
-
-// A flash write's end is bounded by its watchdog; this only guards against a board that keeps
-// acknowledging forever.
-constexpr auto kFlashWriteLimit = std::chrono::minutes(10);
-
-} // namespace
 
 int RunFlash(CliContext& c) {
     std::optional<uint32_t> id;
@@ -139,52 +93,18 @@ int RunFlash(CliContext& c) {
         }
     }
     c.prompts.SetAssumeYes(c.args.Has("yes"));
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    CDeviceOperations& ops = s.Operations();
-    const int messages = c.prompts.MessageCount();
-    ops.FlashFile().LoadFile(c.args.operands[0]);
-    if (c.prompts.MessageCount() != messages) {
-        return kExitFailed; // "open file error" or "File size error" has been printed
+    BoardOutcome written = FlashWrite(s, c.args.operands[0], id, c.simulation);
+    if (written.refused) {
+        written.message = QStringLiteral("Flash write not started: the ID change needs --yes");
     }
-    if (ops.FlashFile().ProfileId() == 0) {
-        return c.Fail(kExitFailed, s.ControlText(kIdFileType)); // "Not supported (81N)" or "(---)"
+    if (written.Ok()) {
+        PrintLine(written.message);
     }
-    if (!ops.CheckProfileId()) {
-        return c.Fail(kExitFailed, s.StatusPane0Text());
-    }
-    if (id) {
-        // The ID edit takes eight digits; a typed "0x" would make the window read the ID as 0.
-        s.SetControlText(kIdFlashId, IdText(*id));
-    }
-    const int refused = c.prompts.RefusedCount();
-    ops.OnFlashWrite();
-    if (!ops.IsFlashWriting()) {
-        if (c.prompts.RefusedCount() != refused) {
-            return c.Fail(kExitFailed, QStringLiteral("Flash write not started: the ID change needs --yes"));
-        }
-        return GoneOr(s, kExitNotFound); // "Sub board was not found" has been printed
-    }
-    if (c.simulation) {
-        c.simulation->AfterFlashStart();
-    }
-    const auto limit = std::chrono::steady_clock::now() + kFlashWriteLimit;
-    while (ops.IsFlashWriting() && std::chrono::steady_clock::now() < limit) {
-        s.Pump(kWaitSliceMs);
-    }
-    if (ops.IsFlashWriting()) {
-        return c.Fail(kExitFlashAborted, QStringLiteral("Flash write aborted."));
-    }
-    const QString result = s.ResultText();
-    const int status = FlashResultStatus(result, s.I2cErrorShown());
-    if (status == kExitOk) {
-        PrintLine(result);
-    } else if (result != QLatin1String("I2C communication error")) { // that one is printed when shown
-        c.prompts.Print(result);
-    }
-    return status;
+    return Report(c, written);
 }
 
 int RunUserId(CliContext& c) {
@@ -197,49 +117,28 @@ int RunUserId(CliContext& c) {
                 QStringLiteral("--write must be 1 to 8 hexadecimal digits: %1").arg(c.args.Value("write")));
         }
     }
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    CDeviceOperations& ops = s.Operations();
-    int result = 0;
-    if (wanted) {
-        result = ops.WriteUserId(*wanted);
-    }
+    const BoardOutcome written = wanted ? WriteUserId(s, *wanted) : BoardOutcome{};
     // As the dialog does: the ID is read back whatever the write gave.
-    const int messages = c.prompts.MessageCount();
-    const uint32_t readBack = ops.ReadUserId();
-    const bool readOk = c.prompts.MessageCount() == messages;
-    if (readOk) {
+    uint32_t readBack = 0;
+    const BoardOutcome read = ReadUserId(s, &readBack);
+    if (read.Ok()) {
         PrintLine(QFormat("%08x", readBack));
     }
-    if (wanted && result != 0) {
-        return GoneOr(s, c.Fail(kExitFailed, QStringLiteral("User ID Write Failed.")));
+    if (!written.Ok()) {
+        return Report(c, written);
     }
-    if (!readOk) {
-        return GoneOr(s, kExitNoAnswer); // the read's failure has been printed
+    if (!read.Ok()) {
+        return Report(c, read);
     }
     if (wanted) {
         PrintLine(QStringLiteral("User ID Changed."));
     }
     return kExitOk;
 }
-
-namespace {
-
-// The first parameter out of its range, reported with the dialog's message; true when all pass.
-bool CheckInitialTable(CliContext& c, const InitialParameterTable& table) {
-    const auto& fields = InitialFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (!InitialValueAccepted(static_cast<int>(i), table[i])) {
-            c.prompts.Print(QString::fromUtf8(fields[i].message));
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 int RunInitial(CliContext& c) {
     const bool read = c.args.Has("read");
@@ -250,49 +149,28 @@ int RunInitial(CliContext& c) {
     if (write && c.args.Has("save")) {
         return c.Fail(kExitUsage, QStringLiteral("--save goes with --read"));
     }
-    InitialParameterTable fromFile{};
+    InitialParameterTable table{};
     if (write) {
-        const QString path = c.args.Value("write");
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return c.Fail(kExitFailed, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        }
-        const QByteArray bytes = file.read(kFlashBlockSize + 1);
-        if (bytes.size() != static_cast<qsizetype>(kFlashBlockSize)) {
-            return c.Fail(kExitFailed, QStringLiteral("An initial data file holds 128 bytes: %1").arg(path));
-        }
-        for (size_t i = 0; i < fromFile.size(); ++i) {
-            fromFile[i] = ReadFlashWord(reinterpret_cast<const uint8_t*>(bytes.constData()), i);
-        }
-        if (!CheckInitialTable(c, fromFile)) {
-            return kExitFailed;
+        if (const BoardOutcome loaded = LoadInitialDataFile(c.args.Value("write"), &table); !loaded.Ok()) {
+            return Report(c, loaded);
         }
     }
 
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, false);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    if (s.Model() != IC_QX81C) {
-        const QString model = s.Model() == IC_NONE ? QStringLiteral("none") : ModelName(s.Model());
-        return c.Fail(kExitFailed, QStringLiteral("Initial data needs a QX81C (detected: %1)").arg(model));
-    }
-    CDeviceOperations& ops = s.Operations();
     if (write) {
-        ops.InitialParameters() = fromFile;
-        if (ops.WriteInitialData() != 0) {
-            return GoneOr(s, c.Fail(kExitFailed, QStringLiteral("Flash Write Error!!!")));
+        const BoardOutcome written = WriteInitialParameters(s, table);
+        if (written.Ok()) {
+            PrintLine(written.message);
         }
-        PrintLine(QStringLiteral("Flash Write Done."));
-        return kExitOk;
+        return Report(c, written);
     }
 
-    const int messages = c.prompts.MessageCount();
-    ops.ReadInitialData();
-    if (c.prompts.MessageCount() != messages) {
-        return GoneOr(s, kExitNoAnswer); // the register that got no answer has been printed
+    if (const BoardOutcome got = ReadInitialParameters(s, &table); !got.Ok()) {
+        return Report(c, got);
     }
-    const InitialParameterTable& table = ops.InitialParameters();
     const auto& fields = InitialFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString value =
@@ -300,8 +178,8 @@ int RunInitial(CliContext& c) {
         PrintLine(QStringLiteral("%1: %2").arg(QString::fromUtf8(fields[i].label), value));
     }
     if (c.args.Has("save")) {
-        if (!CheckInitialTable(c, table)) {
-            return kExitFailed;
+        if (const BoardOutcome checked = CheckInitialParameters(table); !checked.Ok()) {
+            return Report(c, checked);
         }
         QString error;
         if (!SaveInitialDataFile(c.args.Value("save"), BuildInitialDataBlock(table), &error)) {

@@ -4,13 +4,14 @@
 // as "Stop measure" does.
 
 #include "cli/CliContext.h"
-#include "cli/CliSession.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
-#include "cli/Simulation.h"
 #include "common/TextFormat.h"
 #include "common/VersionInfo.h"
 #include "log/LogFileWriter.h"
+#include "session/BoardCommands.h"
+#include "session/BoardSession.h"
+#include "session/Simulation.h"
 
 #include <chrono>
 #include <cstdio>
@@ -76,7 +77,7 @@ int RunMeasure(CliContext& c) {
     }
     const bool extended = c.args.Has("extended");
 
-    CCliSession s(*c.transport, c.setting, c.prompts, c.wakeup, extended);
+    CBoardSession s(*c.transport, c.setting, c.prompts, c.wakeup, extended);
     if (const auto status = OpenSubBoard(c, s)) {
         return *status == kExitInterrupted ? kExitOk : *status; // stopped before anything was measured
     }
@@ -108,10 +109,7 @@ int RunMeasure(CliContext& c) {
         }
     };
 
-    s.StartMeasure();
-    if (c.simulation) {
-        c.simulation->AfterMeasureStart();
-    }
+    StartMeasurement(s, c.simulation);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     int status = kExitOk;
@@ -132,13 +130,8 @@ int RunMeasure(CliContext& c) {
             slice = static_cast<int>(std::min<long long>(
                 slice, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
         }
-        // The window's own ends of a measurement; each has told the user already.
-        if (s.IsGone()) {
-            status = kExitDisconnected;
-            break;
-        }
-        if (!s.IsMeasuring()) {
-            status = s.CommunicationErrorEnded() ? kExitCommError : kExitFailed;
+        if (const BoardOutcome ended = MeasurementEnded(s); !ended.Ok()) {
+            status = ended.status; // each of these ends has told the user already
             break;
         }
         s.Pump(slice);

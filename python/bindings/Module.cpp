@@ -1,6 +1,7 @@
 // The extension module voltaris._voltaris; the package voltaris re-exports it (see voltaris/__init__.py).
 
 #include "python/bindings/AnalysisBindings.h"
+#include "python/bindings/BoardBindings.h"
 #include "python/bindings/LogBindings.h"
 #include "python/bindings/RecordDtype.h"
 
@@ -73,4 +74,5 @@ PYBIND11_MODULE(_voltaris, m) {
     m.doc() = "Voltaris: logs, analysis and the sub board of the QX81x fuel-gauge evaluation tool.";
     RegisterLog(m);
     RegisterAnalysis(m);
+    RegisterBoard(m);
 }

@@ -71,3 +71,29 @@ def log_text(lines, extended=False, info=INFO_LINE):
 
 def extended_line(time, rsoc, temp, volt, items):
     return f"{time},{rsoc},{temp},{volt}," + ",".join(items)
+
+
+def flash_file_text(profile_id, blocks, file_id, id32):
+    """A flash-write file: `blocks` blocks of 128 bytes, erased except the profile ID (word 0), the file
+    ID (word 1) and the 32-bit ID (words 64 and 65), as upper-case hexadecimal in lines of 256."""
+    image = bytearray(b"\xff" * (blocks * 128))
+
+    def put(word, value):
+        stored = (value - 0x55AA) & 0xFFFF
+        image[2 * word:2 * word + 2] = bytes((stored & 0xFF, stored >> 8))
+
+    put(0, profile_id)
+    put(1, file_id)
+    put(64, id32 & 0xFFFF)
+    put(65, id32 >> 16)
+    text = image.hex().upper()
+    return "".join(text[i:i + 256] + "\r\n" for i in range(0, len(text), 256)).encode("ascii")
+
+
+def simulator_record(path):
+    """The reports the simulated board received (simulate_options "record"), as bytes each."""
+    with open(path) as f:
+        return [bytes.fromhex(line.strip()) for line in f if line.strip()]
+
+
+CMD_STOP, CMD_START, STOP_START_KEY = 0x00, 0x03, 0x5A

@@ -1,14 +1,13 @@
-#include "cli/CliSession.h"
+#include "session/BoardSession.h"
 
-#include "common/Prompts.h"
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
 
 #include <algorithm>
 
-CCliSession::CCliSession(ISubBoardTransport& transport, CIniSetting& setting, IPrompts& prompts,
-                         const CWakeup& wakeup, bool extended)
-    : m_transport(transport), m_setting(setting), m_prompts(prompts), m_wakeup(wakeup) {
+CBoardSession::CBoardSession(ISubBoardTransport& transport, CIniSetting& setting, CHeadlessPrompts& prompts,
+                             const CWakeup& wakeup, bool extended)
+    : m_transport(transport), m_setting(setting), m_prompts(prompts), m_bExtended(extended), m_wakeup(wakeup) {
     m_pDevice = std::make_unique<CDeviceOperations>(
         CDeviceOperations::Setup{transport, m_state, prompts, *this, setting, m_tick, false, extended});
     CReportReceiver::Hooks hooks;
@@ -27,14 +26,14 @@ CCliSession::CCliSession(ISubBoardTransport& transport, CIniSetting& setting, IP
     m_pReceiver = std::make_unique<CReportReceiver>(transport, m_tick, m_state, std::move(hooks));
 }
 
-CCliSession::~CCliSession() {
+CBoardSession::~CBoardSession() {
     if (IsMeasuring()) {
         StopMeasure();
     }
     Disconnect();
 }
 
-bool CCliSession::Connect() {
+bool CBoardSession::Connect() {
     if (m_transport.FindDevice() == 0 || !m_transport.OpenDevice()) {
         return false;
     }
@@ -44,9 +43,9 @@ bool CCliSession::Connect() {
     return true;
 }
 
-bool CCliSession::WaitForDetection(int maxMs) {
+bool CBoardSession::WaitForDetection(int maxMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(maxMs);
-    while (!m_bDetected && !m_bGone && StopSignal() == 0) {
+    while (!m_bDetected && !m_bGone && !StopRequested()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -57,25 +56,25 @@ bool CCliSession::WaitForDetection(int maxMs) {
     return m_bDetected;
 }
 
-void CCliSession::Disconnect() {
+void CBoardSession::Disconnect() {
     // The thread ends before the handle closes, so it never reads from a closed device.
     m_pReceiver->StopReceiveThread();
     m_transport.CloseDevice();
     m_pReceiver->FreeQueue();
 }
 
-void CCliSession::StartMeasure() {
+void CBoardSession::StartMeasure() {
     SendCommand(MakeStartCommand());
     m_state.m_dwNextDeadline.store(m_tick.Now());
     m_state.m_bMeasuring.store(1);
 }
 
-void CCliSession::StopMeasure() {
+void CBoardSession::StopMeasure() {
     SendCommand(MakeStopCommand()); // fails silently when the board is gone
     m_state.m_bMeasuring.store(0);
 }
 
-void CCliSession::Pump(int maxMs) {
+void CBoardSession::Pump(int maxMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(maxMs, 0));
     for (;;) {
         if (ProcessPending()) {
@@ -96,7 +95,7 @@ void CCliSession::Pump(int maxMs) {
     }
 }
 
-bool CCliSession::ProcessPending() {
+bool CBoardSession::ProcessPending() {
     bool any = false;
     if (m_nPosted.exchange(0) > 0) {
         CReportProcessor(*m_pReceiver, m_state, *this, m_nIcModel, m_bDetectPending).OnSubBoardData();
@@ -115,7 +114,7 @@ bool CCliSession::ProcessPending() {
     return any;
 }
 
-void CCliSession::OnDeviceGone() {
+void CBoardSession::OnDeviceGone() {
     if (!m_transport.IsOpen()) {
         return;
     }
@@ -138,16 +137,16 @@ void CCliSession::OnDeviceGone() {
 
 // --- IDeviceView ---------------------------------------------------------------------------------
 
-QString CCliSession::ControlText(int controlId) const {
+QString CBoardSession::ControlText(int controlId) const {
     const auto it = m_controlTexts.find(controlId);
     return it == m_controlTexts.end() ? QString() : it->second;
 }
 
-void CCliSession::SetControlText(int controlId, const QString& text) {
+void CBoardSession::SetControlText(int controlId, const QString& text) {
     m_controlTexts[controlId] = text;
 }
 
-void CCliSession::SetResultField(const QString& text, ResultLook) {
+void CBoardSession::SetResultField(const QString& text, ResultLook) {
     m_strResult = text;
     if (text == QLatin1String("I2C communication error")) {
         m_bI2cErrorShown = true;
@@ -156,7 +155,7 @@ void CCliSession::SetResultField(const QString& text, ResultLook) {
     }
 }
 
-void CCliSession::StartWatchdogTimer(int periodMs) {
+void CBoardSession::StartWatchdogTimer(int periodMs) {
     m_watchdogPeriod = std::chrono::milliseconds(periodMs);
     m_nextWatchdog = Clock::now() + m_watchdogPeriod;
     m_bWatchdog = true;
@@ -164,31 +163,31 @@ void CCliSession::StartWatchdogTimer(int periodMs) {
 
 // --- IReportHost ---------------------------------------------------------------------------------
 
-void CCliSession::SendCommand(const HidReport& command) {
+void CBoardSession::SendCommand(const HidReport& command) {
     m_pDevice->Context().Send(command);
 }
 
-void CCliSession::OnMeasurementRecord(const LOGDATA& record) {
+void CBoardSession::OnMeasurementRecord(const LOGDATA& record) {
     ++m_nRecords;
     if (onRecord) {
         onRecord(record);
     }
 }
 
-void CCliSession::OnCommunicationError() {
+void CBoardSession::OnCommunicationError() {
     m_bCommError = true;
     m_prompts.Message(QStringLiteral("Communication error"), QStringLiteral("error"), PromptIcon::Warning);
 }
 
-void CCliSession::OnIcModelDetected(IcModel) {
+void CBoardSession::OnIcModelDetected(IcModel) {
     m_bDetected = true;
     m_pDevice->CheckProfileId(); // the flash-write decision is taken again for the new model
 }
 
-void CCliSession::HandleWordAnswer(uint16_t reg, uint16_t value) {
+void CBoardSession::HandleWordAnswer(uint16_t reg, uint16_t value) {
     m_pDevice->HandleWordAnswer(reg, value);
 }
 
-void CCliSession::CompleteFlashWrite(const ReportPayload& answer) {
+void CBoardSession::CompleteFlashWrite(const ReportPayload& answer) {
     m_pDevice->CompleteFlashWrite(answer);
 }

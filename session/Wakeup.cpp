@@ -1,4 +1,4 @@
-#include "cli/Wakeup.h"
+#include "session/Wakeup.h"
 
 #include <cerrno>
 #include <csignal>

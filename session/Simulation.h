@@ -1,6 +1,7 @@
 #pragma once
-// --simulate: the simulated sub board instead of a real one, and the test-only options that steer it
-// (documented in cli/README.md, left out of --help):
+// The simulated sub board instead of a real one (voltaris-cli --simulate, the Python module's
+// SubBoard(simulate=...)), and the test-only options that steer it (documented in cli/README.md, left
+// out of --help; the Python module takes them by the same names):
 //   --simulate-interval=MS   time between the board's measurement blocks (default 300 ms)
 //   --simulate-user-id=HEX   the user ID the IC's flash starts with
 //   --simulate-initial=FILE  a 128-byte initial data file the IC's flash starts with
@@ -8,18 +9,23 @@
 //                            comm-error[:N] | unplug[:N]
 //   --simulate-record=FILE   at the end, every report the board received, one hexadecimal line each
 
-#include "cli/CliArguments.h"
 #include "sim/SimSubBoard.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 
 class CSimulation {
 public:
-    // Nothing (and no error) when --simulate was not given.
-    static std::unique_ptr<CSimulation> Create(const CliArguments& args, QString* error);
+    // Nothing (and no error) without `model` (the model name; empty text for the default model).
+    // `options` maps option names without "--simulate-" ("fault", "interval", ...) to their values;
+    // `device`, the sub board asked for (empty: any).
+    static std::unique_ptr<CSimulation> Create(const std::optional<QString>& model,
+                                               const std::map<QString, QString>& options, const QString& device,
+                                               QString* error);
 
     CSimSubBoard& Board() { return *m_board; }
 

@@ -1,14 +1,16 @@
 #pragma once
-// One connection to a sub board without a window: the command line's counterpart of the main window's
-// link, measurement and device-operation wiring. It owns the receive thread, the report processing and
-// the device operations, and stands in for the window towards them: the edits and the result field
-// become plain values, the window's event loop becomes Pump(), which waits on the receive thread's
-// notifications and runs the watchdog timer, and the window's message boxes go to the prompts.
+// One connection to a sub board without a window, for voltaris-cli and the Python module: the
+// counterpart of the main window's link, measurement and device-operation wiring. It owns the receive
+// thread, the report processing and the device operations, and stands in for the window towards them:
+// the edits and the result field become plain values, the window's event loop becomes Pump(), which
+// waits on the receive thread's notifications and runs the watchdog timer, and the window's message
+// boxes go to the prompts.
 //
-// Everything runs on the thread that created the session, except the receive thread's callbacks,
-// which only notify.
+// Everything runs on one thread at a time (the one that uses the session), except the receive thread's
+// callbacks, which only notify.
 
-#include "cli/Wakeup.h"
+#include "session/HeadlessPrompts.h"
+#include "session/Wakeup.h"
 #include "common/Tick.h"
 #include "device/DeviceOperations.h"
 #include "link/LinkState.h"
@@ -25,21 +27,25 @@
 
 class CReportReceiver;
 class ISubBoardTransport;
-class IPrompts;
 
-class CCliSession final : public IDeviceView, public IReportHost {
+class CBoardSession final : public IDeviceView, public IReportHost {
 public:
-    CCliSession(ISubBoardTransport& transport, CIniSetting& setting, IPrompts& prompts, const CWakeup& wakeup,
-                bool extended);
-    ~CCliSession() override; // stops a measurement and disconnects
-    CCliSession(const CCliSession&) = delete;
-    CCliSession& operator=(const CCliSession&) = delete;
+    CBoardSession(ISubBoardTransport& transport, CIniSetting& setting, CHeadlessPrompts& prompts,
+                  const CWakeup& wakeup, bool extended);
+    ~CBoardSession() override; // stops a measurement and disconnects
+    CBoardSession(const CBoardSession&) = delete;
+    CBoardSession& operator=(const CBoardSession&) = delete;
 
     // As the window connects: find and open the sub board, start the receive thread, send the
     // communication settings (which starts the IC detection). False when no sub board was found.
     bool Connect();
-    // Waits up to `maxMs` for the answer of the IC detection; false when none came.
+    // Waits up to `maxMs` for the answer of the IC detection; false when none came, or when the stop
+    // request (see SetStopRequest) asked to stop waiting.
     bool WaitForDetection(int maxMs);
+    // Asked between the slices of a wait that may be given up (the detection): true stops it. The
+    // command line asks whether a signal came, the Python module whether Ctrl-C was pressed.
+    void SetStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    bool StopRequested() const { return m_stopRequested && m_stopRequested(); }
     // Stops the receive thread and closes the sub board.
     void Disconnect();
 
@@ -53,6 +59,8 @@ public:
     void Pump(int maxMs);
 
     CDeviceOperations& Operations() { return *m_pDevice; }
+    CHeadlessPrompts& Prompts() { return m_prompts; }
+    bool Extended() const { return m_bExtended; }
     IcModel Model() const { return m_nIcModel; }
     bool Detected() const { return m_bDetected; }
     // The sub board went away while it was open.
@@ -100,7 +108,9 @@ private:
 
     ISubBoardTransport& m_transport;
     CIniSetting& m_setting;
-    IPrompts& m_prompts;
+    CHeadlessPrompts& m_prompts;
+    bool m_bExtended;
+    std::function<bool()> m_stopRequested;
     const CWakeup& m_wakeup;
     CSystemTick m_tick;
     SharedLinkState m_state;

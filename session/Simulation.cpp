@@ -1,33 +1,34 @@
-#include "cli/Simulation.h"
+#include "session/Simulation.h"
 
 #include "app/OperatingMode.h"
-#include "cli/CliValues.h"
+#include "common/StrictNumbers.h"
 #include "device/InitialParameters.h"
 #include "link/SubBoardId.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QString* error) {
-    if (!args.simulate) {
-        if (!args.simulateOptions.empty()) {
-            *error =
-                QStringLiteral("--simulate-%1 needs --simulate").arg(args.simulateOptions.begin()->first);
+std::unique_ptr<CSimulation> CSimulation::Create(const std::optional<QString>& model,
+                                                 const std::map<QString, QString>& simulateOptions,
+                                                 const QString& device, QString* error) {
+    if (!model) {
+        if (!simulateOptions.empty()) {
+            *error = QStringLiteral("--simulate-%1 needs --simulate").arg(simulateOptions.begin()->first);
         }
         return nullptr;
     }
     SimOptions options;
-    if (!args.simulate->isEmpty()) {
-        const std::optional<uint16_t> model = SimulatedModelValue(*args.simulate);
-        if (!model) {
+    if (!model->isEmpty()) {
+        const std::optional<uint16_t> value = SimulatedModelValue(*model);
+        if (!value) {
             *error = QStringLiteral("unknown model for --simulate: %1 (use QX81A, QX81B, QX81C or UNKNOWN)")
-                         .arg(*args.simulate);
+                         .arg(*model);
             return nullptr;
         }
-        options.Model = *model;
+        options.Model = *value;
     }
     std::unique_ptr<CSimulation> sim(new CSimulation);
-    for (const auto& [key, value] : args.simulateOptions) {
+    for (const auto& [key, value] : simulateOptions) {
         if (key == QLatin1String("interval")) {
             const auto ms = ParseDecimal(value, 1, 60000);
             if (!ms) {
@@ -72,12 +73,15 @@ std::unique_ptr<CSimulation> CSimulation::Create(const CliArguments& args, QStri
                 return nullptr;
             }
             sim->m_faultAfter = *after;
+        } else {
+            *error = QStringLiteral("unknown simulator option: --simulate-%1").arg(key);
+            return nullptr;
         }
     }
     // --device chooses among attached boards; the simulated one answers only to its own path.
     const QString path =
         QStringLiteral("sim:") + QLatin1String(kSubBoardIdentity.data(), kSubBoardIdentity.size());
-    options.PluggedIn = args.device.isEmpty() || args.device == path;
+    options.PluggedIn = device.isEmpty() || device == path;
     sim->m_board = std::make_unique<CSimSubBoard>(options);
     return sim;
 }
