@@ -263,9 +263,9 @@ void CPySubBoard::StartMeasurement(CPyMeasurement& measurement, uint16_t periodS
         py::gil_scoped_release release;
         std::lock_guard<std::mutex> lock(m_mutex);
         s.onRecord = [this, &measurement](const LOGDATA& record) {
-            measurement.OnRecord(record);
+            const uint64_t received = measurement.OnRecord(record);
             if (m_simulation) {
-                m_simulation->AfterRecord(measurement.m_received);
+                m_simulation->AfterRecord(received);
             }
         };
         ::StartMeasurement(s, m_simulation.get());
@@ -311,15 +311,33 @@ CPyMeasurement::~CPyMeasurement() {
     Close();
 }
 
-void CPyMeasurement::OnRecord(const LOGDATA& record) {
+uint64_t CPyMeasurement::OnRecord(const LOGDATA& record) {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
     ++m_received;
     if (!m_count || m_received <= *m_count) {
         m_pending.push_back(record);
     }
+    return m_received;
+}
+
+std::optional<LOGDATA> CPyMeasurement::TakePending() {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    if (m_pending.empty()) {
+        return std::nullopt;
+    }
+    const LOGDATA record = m_pending.front();
+    m_pending.pop_front();
+    return record;
+}
+
+bool CPyMeasurement::HasPending() {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return !m_pending.empty();
 }
 
 void CPyMeasurement::Close() {
     m_board.StopMeasurement(*this);
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
     m_pending.clear();
 }
 
@@ -331,9 +349,8 @@ void CPyMeasurement::Finish() {
 py::object CPyMeasurement::Next() {
     using Clock = std::chrono::steady_clock;
     for (;;) {
-        if (!m_pending.empty()) {
-            const LOGDATA record = m_pending.front();
-            m_pending.pop_front();
+        if (const std::optional<LOGDATA> taken = TakePending()) {
+            const LOGDATA& record = *taken;
             ++m_delivered;
             if (m_count && m_delivered >= *m_count) {
                 Close(); // the board stops at once, not when the loop asks for more
@@ -358,7 +375,10 @@ py::object CPyMeasurement::Next() {
             slice = std::min(slice, static_cast<int>(left * 1000) + 1);
         }
         const BoardOutcome ended = m_board.PumpMeasurement(slice);
-        if (!ended.Ok() && m_pending.empty()) {
+        if (!ended.Ok()) {
+            if (HasPending()) {
+                continue; // the records that came before the end are taken first; the end is told after them
+            }
             Close();
             RaiseIfFailed(ended);
         }

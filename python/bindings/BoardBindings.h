@@ -86,12 +86,15 @@ public:
     void Close();
     bool Running() const { return m_bRunning; }
 
-    // From the session, as records arrive (the GIL is not held).
-    void OnRecord(const LOGDATA& record);
+    // From the session, as records arrive: on whichever thread pumps it (a register read of another
+    // Python thread too), without the GIL. Returns the number of records received.
+    uint64_t OnRecord(const LOGDATA& record);
     void Stopped() { m_bRunning = false; }
 
 private:
     void Finish();
+    std::optional<LOGDATA> TakePending();
+    bool HasPending();
 
     py::object m_boardObject;
     CPySubBoard& m_board;
@@ -100,6 +103,7 @@ private:
     bool m_bExtended;
     bool m_bRunning = false;
     uint64_t m_delivered = 0;
+    std::mutex m_pendingMutex; // guards the two below
     uint64_t m_received = 0;
     std::deque<LOGDATA> m_pending;
     std::chrono::steady_clock::time_point m_start;
