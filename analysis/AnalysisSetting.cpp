@@ -11,6 +11,7 @@ namespace {
 const QString kSection = QStringLiteral("Analysis");
 const QString kSenseResistor = QStringLiteral("SenseResistor");
 const QString kDischargeNegative = QStringLiteral("DischargeNegative");
+const QString kTerminateVoltage = QStringLiteral("TerminateVoltage");
 
 } // namespace
 
@@ -22,11 +23,13 @@ void CAnalysisSetting::Read(const CIniFile& ini) {
         SenseResistor = defaults.SenseResistor;
     }
     DischargeNegative = ini.Int(kSection, kDischargeNegative, defaults.DischargeNegative);
+    TerminateVoltage = ini.Int(kSection, kTerminateVoltage, defaults.TerminateVoltage);
 }
 
 void CAnalysisSetting::Write(CIniFile& ini) const {
     ini.SetValue(kSection, kSenseResistor, SenseResistorText(SenseResistor));
     ini.SetValue(kSection, kDischargeNegative, QString::number(DischargeNegative));
+    ini.SetValue(kSection, kTerminateVoltage, QString::number(TerminateVoltage));
 }
 
 void CAnalysisSetting::Load(const QString& path) {

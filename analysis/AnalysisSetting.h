@@ -14,6 +14,7 @@ class CAnalysisSetting {
 public:
     double SenseResistor = 10.0;   // milliohms: current [mA] = Acurrent [uV] / SenseResistor [mOhm]
     int32_t DischargeNegative = 1; // 1: the figure is negative while the battery discharges
+    int32_t TerminateVoltage = 3000; // mV: a discharge run of the accuracy report ends where the cell reaches it
 
     // Every key read from `ini`; a missing key gives its default. SenseResistor is read as a decimal
     // fraction (C runtime rules), so a damaged value reads as 0 and is refused where it is used.

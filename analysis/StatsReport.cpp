@@ -147,16 +147,20 @@ std::vector<StatsTableRow> StatsTable(const RangeStats& s, const StatsOptions& o
     return rows;
 }
 
-QString StatsText(const RangeStats& s, const StatsOptions& o, const CGraphInfo* info) {
+QString SummaryLinesText(const std::vector<StatsSummaryLine>& lines) {
     QString text;
-    const std::vector<StatsSummaryLine> summary = StatsSummary(s, o);
     qsizetype labelWidth = 0;
-    for (const StatsSummaryLine& l : summary) {
+    for (const StatsSummaryLine& l : lines) {
         labelWidth = std::max(labelWidth, l.label.size() + 1);
     }
-    for (const StatsSummaryLine& l : summary) {
+    for (const StatsSummaryLine& l : lines) {
         text += (l.label + QLatin1Char(':')).leftJustified(labelWidth + 1) + l.text + QLatin1Char('\n');
     }
+    return text;
+}
+
+QString StatsText(const RangeStats& s, const StatsOptions& o, const CGraphInfo* info) {
+    QString text = SummaryLinesText(StatsSummary(s, o));
     if (s.records == 0) {
         return text;
     }

@@ -37,6 +37,9 @@ std::vector<StatsSummaryLine> StatsSummary(const RangeStats& stats, const StatsO
 // (`info` gives the extended-mode names and item modes; without it the curves are left out).
 std::vector<StatsTableRow> StatsTable(const RangeStats& stats, const StatsOptions& options, const CGraphInfo* info);
 
+// Lines of "label: text" with the texts aligned, each ending in "\n".
+QString SummaryLinesText(const std::vector<StatsSummaryLine>& lines);
+
 // The summary lines, a blank line and the table with aligned columns, each line ending in "\n".
 QString StatsText(const RangeStats& stats, const StatsOptions& options, const CGraphInfo* info);
 

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisSetting.h"
 #include "analysis/RangeStats.h"
 #include "analysis/StatsReport.h"
+#include "cli/AnalysisOptions.h"
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
@@ -31,10 +32,7 @@ constexpr double kMaxPlotPixels = 64e6; // device pixels of one picture, so it f
 
 } // namespace
 
-int RunStats(CliContext& c) {
-    CAnalysisSetting analysis;
-    analysis.Load(c.settingsPath);
-    StatsOptions o = StatsOptionsFrom(analysis, false); // the mode follows the file, once it is read
+std::optional<int> TakeSenseResistorOption(CliContext& c, double& senseResistorMohm) {
     if (c.args.Has("rsense")) {
         const std::optional<double> r = ParseDecimalText(c.args.Value("rsense"));
         if (!r || !IsValidSenseResistor(*r)) {
@@ -42,7 +40,17 @@ int RunStats(CliContext& c) {
                                                      "most %1: %2")
                                           .arg(SenseResistorText(kMaxSenseResistorMohm), c.args.Value("rsense")));
         }
-        o.senseResistorMohm = *r;
+        senseResistorMohm = *r;
+    }
+    return std::nullopt;
+}
+
+int RunStats(CliContext& c) {
+    CAnalysisSetting analysis;
+    analysis.Load(c.settingsPath);
+    StatsOptions o = StatsOptionsFrom(analysis, false); // the mode follows the file, once it is read
+    if (const auto status = TakeSenseResistorOption(c, o.senseResistorMohm)) {
+        return *status;
     }
     TimeBounds bounds;
     if (const auto status = ParseTimeBounds(c, bounds)) {

@@ -31,6 +31,7 @@ const std::vector<CliCommandSpec>& CliCommands() {
         {"plot", 1, 1,
          {{"out", true}, {"width", true}, {"height", true}, {"scale", true}, {"from", true}, {"to", true},
           {"graph1", true}, {"graph2", true}, {"range1", true}, {"range2", true}}},
+        {"accuracy", 1, 1, {{"rsense", true}, {"terminate", true}, {"json", false}, {"report", true}, {"csv", true}}},
         {"simulate-log", 0, 0,
          {{"out", true}, {"period", true}, {"cycles", true}, {"count", true}, {"extended", false},
           {"start", true}, {"model", true}, {"load", true}, {"charge", true}, {"cutoff", true}, {"rest", true},

@@ -58,3 +58,4 @@ int RunStats(CliContext& c);
 int RunPlot(CliContext& c);
 int RunSettings(CliContext& c);
 int RunSimulateLog(CliContext& c);
+int RunAccuracy(CliContext& c);

@@ -31,7 +31,8 @@ const CommandEntry kRunners[] = {
     {"write-word", RunWriteWord, true}, {"flash", RunFlash, true},        {"user-id", RunUserId, true},
     {"initial", RunInitial, true},      {"list", RunList, true},          {"flash-info", RunFlashInfo, false},
     {"convert", RunConvert, false},     {"settings", RunSettings, false}, {"stats", RunStats, false},
-    {"plot", RunPlot, false},           {"simulate-log", RunSimulateLog, false},
+    {"plot", RunPlot, false},           {"accuracy", RunAccuracy, false},
+    {"simulate-log", RunSimulateLog, false},
 };
 
 // --period, --clock and --type over the settings file's values; an error text when one is wrong.
@@ -94,7 +95,9 @@ int RunCli(int argc, char** argv) {
     // picture needs the graph's fonts, hence a GUI application; it never shows a window, so it runs on
     // the offscreen platform whatever the environment names, and needs no display.
     std::unique_ptr<QCoreApplication> app;
-    if (c.args.command == QLatin1String("plot") && !c.args.help && c.args.error.isEmpty()) {
+    const bool draws = c.args.command == QLatin1String("plot") ||
+                       (c.args.command == QLatin1String("accuracy") && c.args.Has("report"));
+    if (draws && !c.args.help && c.args.error.isEmpty()) {
         // The file is read while the GUI application starts (a command line that is wrong after all
         // stops the read at once). Qt takes the first thread that asks for its thread data as the
         // main thread, so this one asks before the reading thread exists.

@@ -20,6 +20,7 @@ const char* const kGeneral =
     "  convert IN --out OUT ...        convert a log file (normal, extended, CSV), or a range of it\n"
     "  stats LOG [--from T] [--to T]   statistics of a log file or a range: charge, current, energy\n"
     "  plot LOG --out FILE.png|.svg    draw the graph of a log file or a range as a picture\n"
+    "  accuracy LOG [--json] ...       how right the gauge's RSOC was over each discharge of a log\n"
     "  simulate-log --out FILE ...     make the log of a simulated bench run in simulated time\n"
     "  list                            list the attached sub boards\n"
     "  settings                        show or change the communication settings\n"
@@ -126,6 +127,23 @@ const CommandHelp kCommands[] = {
      "1000 x 400 pixels. The items are the graph's defaults (RSOC and Temp) unless --graph1/--graph2\n"
      "name others as the graph shows them (in the extended mode the settings file's item names, or\n"
      "Item1-Item29); --range1/--range2 set their scales in the units of the graph setting dialog.\n"},
+    {"accuracy",
+     "Usage: voltaris-cli accuracy LOG [--rsense MOHM] [--terminate MV] [--json] [--report FILE.pdf]\n"
+     "                             [--csv FILE.csv]\n"
+     "\n"
+     "The gauge accuracy report of a log file. Each discharge that starts from full (RSOC 95 % or\n"
+     "more, or right after a charge) and runs down to the terminate voltage (--terminate MV, else\n"
+     "TerminateVoltage of the settings file's [Analysis] section, default 3000) is a run: the charge\n"
+     "it delivered from its start (Q, mAh), the reference state of charge 100 x (1 - passed charge /\n"
+     "Q) at each record, and the errors of RSOC and ITE against it (points): largest with its time and\n"
+     "reference, RMS, at 50, 20, 10 and 5 %, where RSOC first read 0 against the terminate voltage\n"
+     "(minutes early; negative: late) and RSOC jumps. A discharge that stops above the terminate\n"
+     "voltage is listed as incomplete, without errors. The current is Acurrent [uV] divided by the\n"
+     "sense resistor (--rsense, else SenseResistor of [Analysis], default 10). --json prints one JSON\n"
+     "object (runs and phases; a figure that does not exist is null); --csv writes each analysed\n"
+     "record (time, passed charge, reference, RSOC, error, ITE, ITE error); --report writes the\n"
+     "report with its plots as PDF. Exit status 0 when at least one run was analysed; otherwise 1,\n"
+     "with the reason on stderr. Formulas: docs/ANALYSIS.md.\n"},
     {"simulate-log",
      "Usage: voltaris-cli simulate-log --out FILE [--period S] [--cycles N | --count N] [--extended]\n"
      "                                 [--start TIME] [--model MODEL] [--load MA] [--charge MA]\n"

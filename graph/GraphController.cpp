@@ -42,7 +42,7 @@ const QFont& CGraphController::GraphFont() {
 }
 
 GraphScene CGraphController::Scene() const {
-    return {m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX(), nullptr, MarkerLinesX()};
+    return {m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX(), nullptr, MarkerLinesX(), nullptr, {}};
 }
 
 const QImage& CGraphController::DrawGraph() {

@@ -1,5 +1,6 @@
 #include "graph/GraphRangePlot.h"
 
+#include "graph/ColumnEnvelope.h"
 #include "graph/GraphGeometry.h"
 #include "graph/GraphNumeric.h"
 
@@ -7,52 +8,6 @@
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// The lowest and the highest point of the records of one pixel column, in the order they came.
-class CColumnEnvelope {
-public:
-    explicit CColumnEnvelope(std::vector<QPoint>& line) : m_line(line) {}
-    void Add(int32_t x, int32_t y, size_t index) {
-        if (x != m_x) {
-            Flush();
-            m_x = x;
-            m_low = m_high = y;
-            m_lowAt = m_highAt = index;
-            return;
-        }
-        // Screen y grows downwards: the lowest value has the largest y.
-        if (y > m_low) {
-            m_low = y;
-            m_lowAt = index;
-        }
-        if (y < m_high) {
-            m_high = y;
-            m_highAt = index;
-        }
-    }
-    void Flush() {
-        if (m_x == kNoColumn) {
-            return;
-        }
-        const bool lowFirst = m_lowAt <= m_highAt;
-        m_line.emplace_back(m_x, lowFirst ? m_low : m_high);
-        if (m_low != m_high) {
-            m_line.emplace_back(m_x, lowFirst ? m_high : m_low);
-        }
-        m_x = kNoColumn;
-    }
-
-private:
-    static constexpr int32_t kNoColumn = std::numeric_limits<int32_t>::min();
-    std::vector<QPoint>& m_line;
-    int32_t m_x = kNoColumn;
-    int32_t m_low = 0, m_high = 0;
-    size_t m_lowAt = 0, m_highAt = 0;
-};
-
-} // namespace
 
 void BuildRangePolylines(GraphPolylines& lines, const GraphLayout& layout, const CGraphNavigation& nav,
                          const CLogRecords& records, size_t first, size_t count, bool extended) {
@@ -107,6 +62,6 @@ void CRangePlot::Paint(QPainter& p) {
     if (!m_font) {
         m_font = MakeGraphFont(1.0);
     }
-    GraphScene scene{m_info, m_bExtended, m_layout, m_noPoints, m_nav, std::nullopt, &m_lines, {}};
+    GraphScene scene{m_info, m_bExtended, m_layout, m_noPoints, m_nav, std::nullopt, &m_lines, {}, nullptr, {}};
     PaintGraph(p, *m_font, scene);
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPen>
 
 #include <algorithm>
@@ -108,6 +109,56 @@ void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
     }
 }
 
+// The extra curves, then their legend: each name after a short stroke of its line, in a row from the
+// left under the titles.
+void DrawExtraCurves(QPainter& p, const GraphScene& s) {
+    if (!s.extraCurves) {
+        return;
+    }
+    const GraphRect& plot = s.layout.m_rcPlot;
+    const double f = s.layout.m_dDpiY;
+    p.save();
+    p.setClipRect(Edges(plot.left, plot.top, plot.right + 1, plot.bottom));
+    for (const GraphExtraCurve& c : *s.extraCurves) {
+        p.setPen(QPen(c.color, 2, c.style, Qt::RoundCap, Qt::RoundJoin));
+        constexpr int kPiece = 64; // as DrawGraphLine: pieces cost the rasteriser far less
+        const int count = static_cast<int>(c.points.size());
+        for (int first = 0; first + 1 < count; first += kPiece) {
+            p.drawPolyline(c.points.data() + first, std::min(kPiece + 1, count - first));
+        }
+    }
+    p.restore();
+    int32_t x = TruncToPixel(plot.left + 8 * f);
+    const int32_t top = TruncToPixel(plot.top + 14 * f);
+    const int32_t bottom = TruncToPixel(plot.top + 26 * f);
+    const int32_t middle = (top + bottom) / 2;
+    for (const GraphExtraCurve& c : *s.extraCurves) {
+        if (c.name.isEmpty()) {
+            continue;
+        }
+        p.setPen(QPen(c.color, 2, c.style, Qt::FlatCap));
+        p.drawLine(x, middle, TruncToPixel(x + 18 * f), middle);
+        x = TruncToPixel(x + 22 * f);
+        p.setPen(c.color);
+        const int32_t width = p.fontMetrics().horizontalAdvance(c.name);
+        DrawLabel(p, Edges(x, top, x + width, bottom), Qt::AlignLeft | Qt::AlignVCenter, c.name);
+        x = TruncToPixel(x + width + 12 * f);
+    }
+    p.setPen(Qt::black);
+}
+
+void DrawAxisTexts(QPainter& p, const GraphScene& s) {
+    if (!s.axisTexts) {
+        return;
+    }
+    const GraphRect& plot = s.layout.m_rcPlot;
+    const QRect band = Edges(plot.left + 3, LowerGridY(s.layout) + 1, plot.right - 2, plot.bottom - 1);
+    p.setPen(Qt::black);
+    DrawLabel(p, band, Qt::AlignLeft | Qt::AlignVCenter, (*s.axisTexts)[0]);
+    DrawLabel(p, band, Qt::AlignHCenter | Qt::AlignVCenter, (*s.axisTexts)[1]);
+    DrawLabel(p, band, Qt::AlignRight | Qt::AlignVCenter, (*s.axisTexts)[2]);
+}
+
 } // namespace
 
 QFont MakeGraphFont(double dpiY) {
@@ -143,5 +194,7 @@ void PaintGraph(QPainter& p, const QFont& font, const GraphScene& scene) {
     DrawGraphFrame(p, scene);
     DrawGraphLine(p, scene, 0);
     DrawGraphLine(p, scene, 1);
+    DrawExtraCurves(p, scene);
+    DrawAxisTexts(p, scene);
     DrawGraphMarkers(p, scene.layout, scene.markerX);
 }

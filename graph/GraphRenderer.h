@@ -7,8 +7,10 @@
 #include "graph/GraphGeometry.h"
 #include "graph/GraphInfo.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -22,6 +24,16 @@ struct GraphPolylines {
     std::array<std::vector<QPoint>, 2> m_ptLine;
 };
 
+// A curve drawn over the scale of graph 1 or graph 2 besides (or instead of) the two graphs, named in
+// a legend along the top of the plot: pictures with more than two curves, such as the accuracy
+// report's.
+struct GraphExtraCurve {
+    std::vector<QPoint> points;
+    QColor color;
+    Qt::PenStyle style = Qt::SolidLine;
+    QString name;
+};
+
 // Everything one picture is drawn from.
 struct GraphScene {
     const CGraphInfo& info;
@@ -32,6 +44,10 @@ struct GraphScene {
     std::optional<int32_t> cursorX;
     const GraphPolylines* polylines = nullptr; // when set, drawn instead of `points`
     std::array<std::optional<int32_t>, 2> markerX{}; // x of the lines of markers A and B, when shown
+    const std::vector<GraphExtraCurve>* extraCurves = nullptr; // drawn over the graphs, with a legend
+    // Texts under the plot's left edge, its middle and its right edge, for a horizontal axis that is
+    // not the records' time (the accuracy report's passed charge).
+    std::optional<std::array<QString, 3>> axisTexts;
 };
 
 // The graph font: the dialog face ("IPAPGothic", else the system sans), trunc(10 * dpiY) pixels

@@ -16,6 +16,7 @@ TEST(AnalysisSetting, DefaultsWithoutTheSection) {
     EXPECT_EQ(s, CAnalysisSetting());
     EXPECT_EQ(s.SenseResistor, 10.0);
     EXPECT_EQ(s.DischargeNegative, 1);
+    EXPECT_EQ(s.TerminateVoltage, 3000);
 }
 
 TEST(AnalysisSetting, SavingAddsItsOwnSectionAndLeavesEveryOtherByteAlone) {
@@ -31,10 +32,12 @@ TEST(AnalysisSetting, SavingAddsItsOwnSectionAndLeavesEveryOtherByteAlone) {
     CAnalysisSetting s;
     s.SenseResistor = 2.5;
     s.DischargeNegative = 0;
+    s.TerminateVoltage = 2800;
     ASSERT_TRUE(s.Save(path));
     const QByteArray after = ReadFile(path);
     ASSERT_TRUE(after.startsWith(before));
-    EXPECT_EQ(after.mid(before.size()), QByteArray("[Analysis]\r\nSenseResistor=2.5\r\nDischargeNegative=0\r\n"));
+    EXPECT_EQ(after.mid(before.size()),
+              QByteArray("[Analysis]\r\nSenseResistor=2.5\r\nDischargeNegative=0\r\nTerminateVoltage=2800\r\n"));
 
     CAnalysisSetting back;
     back.Load(path);

@@ -1,0 +1,105 @@
+// accuracy: the gauge accuracy report of a log file (analysis/Accuracy.h), as text or JSON, with the
+// per-record data as CSV and the report as PDF on request. Succeeds when at least one discharge run
+// was analysed; otherwise the reason is the last line on stderr.
+
+#include "analysis/Accuracy.h"
+#include "analysis/AccuracyCsv.h"
+#include "analysis/AccuracyPdf.h"
+#include "analysis/AccuracyReportText.h"
+#include "analysis/AnalysisSetting.h"
+#include "analysis/RecordTime.h"
+#include "cli/AnalysisOptions.h"
+#include "cli/CliContext.h"
+#include "cli/CliValues.h"
+#include "cli/ExitStatus.h"
+#include "cli/LogInfoLine.h"
+#include "cli/LogInput.h"
+#include "measure/MeasurementRecord.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kMinTerminateMv = 1000;
+constexpr uint32_t kMaxTerminateMv = 5000;
+
+void PrintText(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+AccuracyDocumentInfo DocumentInfo(const QString& path) {
+    AccuracyDocumentInfo info;
+    info.logName = QFileInfo(path).fileName();
+    if (const std::optional<LogInfo> header = ReadLogInfo(path)) {
+        info.modelName = header->modelName;
+        info.period = QStringLiteral("%1 s").arg(header->receiveInterval);
+    }
+    const LocalDateTime now = CurrentLocalTime();
+    if (now.valid) {
+        info.created =
+            LogTimeText(CivilSeconds(now.year, now.month, now.day, now.hour, now.minute, now.second));
+    }
+    return info;
+}
+
+} // namespace
+
+int RunAccuracy(CliContext& c) {
+    CAnalysisSetting setting;
+    setting.Load(c.settingsPath);
+    AccuracyOptions o = AccuracyOptionsFrom(setting, false); // the mode follows the file, once it is read
+    if (const auto status = TakeSenseResistorOption(c, o.senseResistorMohm)) {
+        return *status;
+    }
+    if (c.args.Has("terminate")) {
+        const auto mv = ParseDecimal(c.args.Value("terminate"), kMinTerminateMv, kMaxTerminateMv);
+        if (!mv) {
+            return c.Fail(kExitUsage, QStringLiteral("--terminate must be %1 to %2 mV: %3")
+                                          .arg(kMinTerminateMv)
+                                          .arg(kMaxTerminateMv)
+                                          .arg(c.args.Value("terminate")));
+        }
+        o.terminateMv = static_cast<int32_t>(*mv);
+    }
+    const QString reportPath = c.args.Value("report");
+    if (c.args.Has("report") && !reportPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        return c.Fail(kExitUsage,
+                      QStringLiteral("--report needs a file name ending in .pdf: %1").arg(reportPath));
+    }
+    const QString csvPath = c.args.Value("csv");
+    if (c.args.Has("csv") && csvPath.isEmpty()) {
+        return c.Fail(kExitUsage, QStringLiteral("--csv needs a file name"));
+    }
+
+    const QString path = c.args.operands[0];
+    LogInput log;
+    if (const auto status = LoadLogInput(c, path, log)) {
+        return *status;
+    }
+    o.extended = log.extendedFile;
+    const AccuracyReport report = AnalyseAccuracy(log.records, o);
+
+    if (c.args.Has("json")) {
+        PrintText(QString::fromUtf8(QJsonDocument(AccuracyJson(report, o)).toJson(QJsonDocument::Indented)));
+    } else {
+        PrintText(AccuracyText(report, o));
+    }
+    if (c.args.Has("csv")) {
+        if (const LogFileResult r = WriteAccuracyCsv(csvPath, report); !r.ok) {
+            return c.Fail(kExitFailed, r.error);
+        }
+    }
+    if (c.args.Has("report")) {
+        if (const LogFileResult r = WriteAccuracyPdf(reportPath, report, o, DocumentInfo(path)); !r.ok) {
+            return c.Fail(kExitFailed, r.error);
+        }
+    }
+    if (report.AnalysedRuns() == 0) {
+        return c.Fail(kExitFailed, NoAnalysedRunText(report, o));
+    }
+    return kExitOk;
+}
