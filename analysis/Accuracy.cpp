@@ -44,7 +44,7 @@ std::vector<Stretch> DischargeStretches(const std::vector<LogPhase>& phases) {
 
 // Full at the start of a discharge: right after a charge or after a rest that follows one, or RSOC
 // at least kFullRsoc in its first record.
-bool StartsFromFull(const CLogRecords& records, const std::vector<LogPhase>& phases, size_t j) {
+bool StartsFromFull(const CLogRecordsSnapshot& records, const std::vector<LogPhase>& phases, size_t j) {
     if (j >= 1 && phases[j - 1].kind == PhaseKind::Charge) {
         return true;
     }
@@ -61,7 +61,7 @@ QString MvText(int32_t mv) {
 
 class CRunAnalyser {
 public:
-    CRunAnalyser(const CLogRecords& records, const AccuracyOptions& o, double restThresholdMa)
+    CRunAnalyser(const CLogRecordsSnapshot& records, const AccuracyOptions& o, double restThresholdMa)
         : m_records(records), m_o(o), m_restUv(restThresholdMa * o.senseResistorMohm) {}
 
     // The run of a stretch of records first..last that started from full.
@@ -243,7 +243,7 @@ private:
         }
     }
 
-    const CLogRecords& m_records;
+    const CLogRecordsSnapshot& m_records;
     const AccuracyOptions& m_o;
     double m_restUv;
     mutable std::vector<int16_t> m_currentUv; // of the run being analysed
@@ -256,7 +256,7 @@ struct RunSearch {
     bool cancelled = false;
 };
 
-RunSearch FindRuns(const CLogRecords& records, const AccuracyOptions& o, double periodS, double thresholdMa,
+RunSearch FindRuns(const CLogRecordsSnapshot& records, const AccuracyOptions& o, double periodS, double thresholdMa,
                    const WorkProgress& progress, double from, double to) {
     RunSearch s;
     const PhaseOptions po{o.extended, o.senseResistorMohm, o.dischargeNegative, periodS, thresholdMa};
@@ -304,7 +304,7 @@ size_t AccuracyReport::DischargePhases() const {
         phases.begin(), phases.end(), [](const LogPhase& p) { return p.kind == PhaseKind::Discharge; }));
 }
 
-AccuracyReport AnalyseAccuracy(const CLogRecords& records, const AccuracyOptions& o,
+AccuracyReport AnalyseAccuracy(const CLogRecordsSnapshot& records, const AccuracyOptions& o,
                                const WorkProgress& progress) {
     AccuracyReport rep;
     rep.records = records.size();
@@ -414,17 +414,20 @@ QString NoAnalysedRunText(const AccuracyReport& rep, const AccuracyOptions& o) {
     return {};
 }
 
-bool HasDischarge(const CLogRecords& records, const AccuracyOptions& o) {
+bool IsDischargeRecord(const LOGDATA& record, const AccuracyOptions& o) {
     if (!IsValidSenseResistor(o.senseResistorMohm)) {
         return false;
     }
-    const double thresholdUv = kUnknownRestThresholdMa * o.senseResistorMohm;
+    const double uv = AcurrentUv(record, o.extended);
+    return IsDischarge(uv, o.dischargeNegative) && std::abs(uv) >= kUnknownRestThresholdMa * o.senseResistorMohm;
+}
+
+bool HasDischarge(const CLogRecordsSnapshot& records, const AccuracyOptions& o) {
     for (size_t i = 0; i < records.size();) {
         size_t run = 0;
         const LOGDATA* r = records.Run(i, &run);
         for (const LOGDATA* const end = r + run; r < end; ++r, ++i) {
-            const double uv = AcurrentUv(*r, o.extended);
-            if (IsDischarge(uv, o.dischargeNegative) && std::abs(uv) >= thresholdUv) {
+            if (IsDischargeRecord(*r, o)) {
                 return true;
             }
         }

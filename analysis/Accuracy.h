@@ -136,8 +136,13 @@ struct AccuracyReport {
 
 // The whole analysis of the log. `progress` (optional) is called now and then from the calling thread
 // with the share done; returning false cancels it (the report then says cancelled and holds nothing).
-AccuracyReport AnalyseAccuracy(const CLogRecords& records, const AccuracyOptions& options,
+// A snapshot can be analysed on a thread of its own while the window goes on with the log.
+AccuracyReport AnalyseAccuracy(const CLogRecordsSnapshot& records, const AccuracyOptions& options,
                                const WorkProgress& progress = {});
+inline AccuracyReport AnalyseAccuracy(const CLogRecords& records, const AccuracyOptions& options,
+                                      const WorkProgress& progress = {}) {
+    return AnalyseAccuracy(records.Snapshot(), options, progress);
+}
 
 // Why a report holds no analysed run, for a message ("no discharge reaches 3000 mV; the last one ends
 // at 3412 mV"); empty when it holds one.
@@ -145,4 +150,6 @@ QString NoAnalysedRunText(const AccuracyReport& report, const AccuracyOptions& o
 
 // True when the log holds at least one discharge: a record whose current is a discharge of at least
 // the threshold for an unknown capacity. Cheap enough to decide whether the report is offered.
-bool HasDischarge(const CLogRecords& records, const AccuracyOptions& options);
+bool HasDischarge(const CLogRecordsSnapshot& records, const AccuracyOptions& options);
+// The same for one record.
+bool IsDischargeRecord(const LOGDATA& record, const AccuracyOptions& options);

@@ -7,6 +7,7 @@
 #include "log/LogFileOutput.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
@@ -107,9 +108,11 @@ bool PaintReport(QPdfWriter& pdf, const AccuracyReport& report, const AccuracyOp
     for (const AccuracyLine& l : AccuracySettingLines(report, options)) {
         head.push_back(l);
     }
-    head.push_back({QStringLiteral("Made"), info.created + QStringLiteral(", ") +
-                                                GetVersionText(kVersionProductName) +
-                                                GetVersionText(kVersionText)});
+    const QString created = info.created.isEmpty()
+                                ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                : info.created;
+    head.push_back({QStringLiteral("Made"),
+                    created + QStringLiteral(", ") + GetVersionText(kVersionProductName) + GetVersionText(kVersionText)});
     pages.Lines(head);
     if (report.AnalysedRuns() == 0) {
         pages.Lines({{QStringLiteral("No run analysed"), NoAnalysedRunText(report, options)}});

@@ -13,7 +13,7 @@ struct AccuracyDocumentInfo {
     QString logName;   // the log's file name, or a description of an unsaved log
     QString modelName; // IC model; empty when not known
     QString period;    // measurement period of the log's header ("10 s"); empty when not known
-    QString created;   // when the report was made, as the log writes times
+    QString created;   // when the report was made, as the log writes times; empty: now
 };
 
 LogFileResult WriteAccuracyPdf(const QString& path, const AccuracyReport& report,

@@ -37,7 +37,7 @@ uint64_t GapLimitS(double periodS) {
                          : static_cast<uint64_t>(limit);
 }
 
-std::vector<LogPhase> SplitPhases(const CLogRecords& records, const PhaseOptions& o,
+std::vector<LogPhase> SplitPhases(const CLogRecordsSnapshot& records, const PhaseOptions& o,
                                   const WorkProgress& progress, double progressFrom, double progressTo,
                                   bool* cancelled) {
     std::vector<LogPhase> phases;

@@ -56,6 +56,6 @@ inline bool IsGapStep(int64_t dtS, uint64_t gapLimitS) {
 
 // The phases of all records in order; empty for an empty log, and when cancelled (`*cancelled` set).
 // `progress` (optional) sees the share of the records done, scaled into [progressFrom, progressTo].
-std::vector<LogPhase> SplitPhases(const CLogRecords& records, const PhaseOptions& options,
+std::vector<LogPhase> SplitPhases(const CLogRecordsSnapshot& records, const PhaseOptions& options,
                                   const WorkProgress& progress = {}, double progressFrom = 0,
                                   double progressTo = 1, bool* cancelled = nullptr);

@@ -16,34 +16,9 @@ constexpr int kRsocItem = 0;
 constexpr int kTempItem = 1;
 constexpr int kVoltItem = 2;
 
-} // namespace
-
-StatsOptions StatsOptionsFrom(const CAnalysisSetting& setting, bool extended) {
-    StatsOptions o;
-    o.extended = extended;
-    o.senseResistorMohm = setting.SenseResistor;
-    o.dischargeNegative = setting.DischargeNegative != 0;
-    return o;
-}
-
-RecordRange RangeByTime(const CLogRecords& records, std::optional<int64_t> fromS, std::optional<int64_t> toS) {
-    const size_t n = records.size();
-    size_t first = 0;
-    if (fromS) {
-        while (first < n && RecordTimeS(records[first]) < *fromS) {
-            ++first;
-        }
-    }
-    size_t end = n;
-    if (toS) {
-        while (end > first && RecordTimeS(records[end - 1]) > *toS) {
-            --end;
-        }
-    }
-    return {first, end > first ? end - first : 0};
-}
-
-double EstimatePeriodS(const CLogRecords& records, RecordRange range) {
+// The array and a snapshot of it both give records by index.
+template <class Records>
+double PeriodOf(const Records& records, RecordRange range) {
     range = LimitedRange(range, records.size());
     if (range.count < 2) {
         return 0;
@@ -78,6 +53,41 @@ double EstimatePeriodS(const CLogRecords& records, RecordRange range) {
         i = j;
     }
     return static_cast<double>(best);
+}
+
+} // namespace
+
+StatsOptions StatsOptionsFrom(const CAnalysisSetting& setting, bool extended) {
+    StatsOptions o;
+    o.extended = extended;
+    o.senseResistorMohm = setting.SenseResistor;
+    o.dischargeNegative = setting.DischargeNegative != 0;
+    return o;
+}
+
+RecordRange RangeByTime(const CLogRecords& records, std::optional<int64_t> fromS, std::optional<int64_t> toS) {
+    const size_t n = records.size();
+    size_t first = 0;
+    if (fromS) {
+        while (first < n && RecordTimeS(records[first]) < *fromS) {
+            ++first;
+        }
+    }
+    size_t end = n;
+    if (toS) {
+        while (end > first && RecordTimeS(records[end - 1]) > *toS) {
+            --end;
+        }
+    }
+    return {first, end > first ? end - first : 0};
+}
+
+double EstimatePeriodS(const CLogRecords& records, RecordRange range) {
+    return PeriodOf(records, range);
+}
+
+double EstimatePeriodS(const CLogRecordsSnapshot& records, RecordRange range) {
+    return PeriodOf(records, range);
 }
 
 RangeStats ComputeRangeStats(const CLogRecords& records, RecordRange range, const StatsOptions& o) {

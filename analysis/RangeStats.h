@@ -123,6 +123,7 @@ StatsOptions StatsOptionsFrom(const CAnalysisSetting& setting, bool extended);
 // from at most kPeriodSamples steps spread evenly over it (ties: the shorter step); 0 without any.
 inline constexpr size_t kPeriodSamples = 8192;
 double EstimatePeriodS(const CLogRecords& records, RecordRange range);
+double EstimatePeriodS(const CLogRecordsSnapshot& records, RecordRange range);
 
 // The statistics of `range` (limited to the records there are).
 RangeStats ComputeRangeStats(const CLogRecords& records, RecordRange range, const StatsOptions& options);

@@ -268,6 +268,9 @@ void CVoltarisDlg::BuildSystemMenu() {
         add(IDM_LOGITEM, "Log Item Setting(&I)...");
     }
     m_pSystemMenu->addSeparator();
+    add(IDM_ACCURACY, "Accuracy &report...")->setEnabled(false);
+    connect(m_pSystemMenu, &QMenu::aboutToShow, this, &CVoltarisDlg::UpdateAccuracyMenu);
+    m_pSystemMenu->addSeparator();
     add(IDM_ABOUTBOX, "About Voltaris(&A)...");
     m_pSystemMenu->addSeparator();
     QAction* close = add(IDM_CLOSE, "Close");
@@ -301,6 +304,9 @@ void CVoltarisDlg::OnSysCommand(int command) {
         break;
     case IDM_LOGITEM:
         OnLogItemSetting();
+        break;
+    case IDM_ACCURACY:
+        OnAccuracyReport();
         break;
     case IDM_ABOUTBOX:
         ShowAboutBox();

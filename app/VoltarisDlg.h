@@ -199,6 +199,11 @@ public:
     void RestartJournal(); // the log was cleared while a measurement runs
     CRecoveryJournal* Journal() const { return m_pJournal.get(); }
 
+    // ---- Analysis (the work is analysis/'s; these bind it to the window).
+    void OnAccuracyReport();   // "Accuracy report..."
+    void UpdateAccuracyMenu(); // enabled while the log holds a discharge; looks only at new records
+    void ResetAccuracyMenu();  // the log was cleared
+
     // ---- Demo data source.
     void AddDemoRecord();
     CDemoSource& DemoSource() { return m_demo; }
@@ -321,6 +326,9 @@ private:
     QTimer m_timer2; // demo samples, period x 1000 ms
     QPointer<QWidget> m_pParkedFocus; // a disabled control whose keyboard focus the client area holds
     bool m_bListFollowPending = false; // a scroll to the newest row is on its way
+    QString m_strLogFilePath;       // the file the log was loaded from or last stored to; empty: neither
+    size_t m_nAccuracyScanned = 0;  // records looked at for a discharge
+    bool m_bLogHasDischarge = false;
     bool m_bHandleNotification = false; // removal requests of the open device are followed
     std::atomic<unsigned> m_nConnection{0}; // counts connections; stale removal requests are dropped
     bool m_bInitialised = false;

@@ -1,17 +1,23 @@
 // The analysis in the window: the "&Graph" menu and the graph's context menu commands, markers A
-// and B, the range statistics dialog, pictures of the graph (file and clipboard), the range export
-// and the [Analysis] settings. The figures are analysis/'s, the pictures graph/'s; this binds them.
+// and B, the range statistics dialog, pictures of the graph (file and clipboard), the range export,
+// the [Analysis] settings and the accuracy report. The figures are analysis/'s, the pictures graph/'s;
+// this binds them.
 
+#include "analysis/ui/AccuracyDlg.h"
 #include "analysis/ui/AnalysisSettingDlg.h"
 #include "analysis/ui/RangeStatsDlg.h"
 #include "app/VoltarisDlg.h"
+#include "app/WindowMessages.h"
 #include "graph/GraphImageFile.h"
 #include "graph/GraphMarkers.h"
 #include "graph/ui/GraphView.h"
 #include "log/CsvExport.h"
 #include "log/LogFileWriter.h"
+#include "log/LogInfoLine.h"
+#include "measure/IcModel.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -192,4 +198,62 @@ void CVoltarisDlg::OnAnalysisSettings() {
                           QStringLiteral("Analysis settings"), PromptIcon::Warning);
     }
     RefreshRangeStats();
+}
+
+void CVoltarisDlg::ResetAccuracyMenu() {
+    m_strLogFilePath.clear();
+    m_nAccuracyScanned = 0;
+    m_bLogHasDischarge = false;
+    if (QAction* a = MenuAction(IDM_ACCURACY)) {
+        a->setEnabled(false);
+    }
+}
+
+void CVoltarisDlg::UpdateAccuracyMenu() {
+    if (m_nAccuracyScanned > m_records.size()) { // cleared behind our back: look again from the start
+        m_nAccuracyScanned = 0;
+        m_bLogHasDischarge = false;
+    }
+    const AccuracyOptions o = AccuracyOptionsFrom(m_analysisSetting, m_bExtended != 0);
+    for (; !m_bLogHasDischarge && m_nAccuracyScanned < m_records.size(); ++m_nAccuracyScanned) {
+        m_bLogHasDischarge = IsDischargeRecord(m_records[m_nAccuracyScanned], o);
+    }
+    if (QAction* a = MenuAction(IDM_ACCURACY)) {
+        a->setEnabled(m_bLogHasDischarge);
+    }
+}
+
+void CVoltarisDlg::OnAccuracyReport() {
+    UpdateAccuracyMenu();
+    if (!m_bLogHasDischarge) {
+        return;
+    }
+    // What the PDF says about the log: its file's header when it came from one, else this window's.
+    AccuracyDocumentInfo info;
+    info.modelName = ModelName(m_nIcModel);
+    info.period = QStringLiteral("%1 s").arg(m_setting.ReceiveInterval);
+    if (m_strLogFilePath.isEmpty()) {
+        info.logName = QStringLiteral("(the log in the window, not stored)");
+    } else {
+        info.logName = QFileInfo(m_strLogFilePath).fileName();
+        if (const std::optional<LogInfo> header = ReadLogInfo(m_strLogFilePath)) {
+            info.modelName = header->modelName;
+            info.period = QStringLiteral("%1 s").arg(header->receiveInterval);
+        }
+    }
+
+    CAccuracyDlg dialog(m_records.Snapshot(), AccuracyOptionsFrom(m_analysisSetting, m_bExtended != 0), info,
+                        Prompts(), this);
+    dialog.exec();
+    if (dialog.TerminateVoltage() == m_analysisSetting.TerminateVoltage) {
+        return;
+    }
+    // Kept at once in its own section, as the other analysis settings are.
+    m_analysisSetting.TerminateVoltage = dialog.TerminateVoltage();
+    if (!m_analysisSetting.Save(m_strSettingsPath)) {
+        Prompts().Message(QStringLiteral("The analysis settings apply until Voltaris closes; they could not be "
+                                         "written to \"%1\".")
+                              .arg(m_strSettingsPath),
+                          QStringLiteral("Accuracy report"), PromptIcon::Warning);
+    }
 }

@@ -93,6 +93,7 @@ void CVoltarisDlg::ClearLogData() {
     for (int id : {1048, 1049, 1052}) {
         Label(id)->clear();
     }
+    ResetAccuracyMenu();
     RestartJournal();
 }
 
@@ -129,7 +130,9 @@ void CVoltarisDlg::StoreLog() {
         // The file is written beside the target and renamed over it only when complete, so an older
         // file of that name is still whole.
         Prompts().Message(result.error, QString(), PromptIcon::Error);
+        return;
     }
+    m_strLogFilePath = *path;
 }
 
 void CVoltarisDlg::OnLoadLogFile() {
@@ -165,6 +168,7 @@ void CVoltarisDlg::OnLoadLogFile() {
         ClearLogData();
         result = LoadLogFile(loader, *path);
         GraphView()->OnLogLoaded(static_cast<int64_t>(result.dataLines));
+        m_strLogFilePath = *path;
     }
     if (result.readError) {
         Prompts().Message(result.error, QStringLiteral("Load LogFile"), PromptIcon::Error);

@@ -12,6 +12,7 @@ inline constexpr int IDM_LOGITEM = 0x30;
 inline constexpr int IDM_USERID = 0x40;
 inline constexpr int IDM_INITIAL = 0x50;
 inline constexpr int IDM_SAVECSV = 0x60;
+inline constexpr int IDM_ACCURACY = 0xA0;
 inline constexpr int IDM_CLOSE = 0xF060; // the platform's own Close item
 
 inline constexpr int kTimerWatchdog = 1; // flash-write watchdog, 250 ms

@@ -7,14 +7,12 @@
 #include "analysis/AccuracyPdf.h"
 #include "analysis/AccuracyReportText.h"
 #include "analysis/AnalysisSetting.h"
-#include "analysis/RecordTime.h"
 #include "cli/AnalysisOptions.h"
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
-#include "cli/LogInfoLine.h"
+#include "log/LogInfoLine.h"
 #include "cli/LogInput.h"
-#include "measure/MeasurementRecord.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -37,11 +35,6 @@ AccuracyDocumentInfo DocumentInfo(const QString& path) {
     if (const std::optional<LogInfo> header = ReadLogInfo(path)) {
         info.modelName = header->modelName;
         info.period = QStringLiteral("%1 s").arg(header->receiveInterval);
-    }
-    const LocalDateTime now = CurrentLocalTime();
-    if (now.valid) {
-        info.created =
-            LogTimeText(CivilSeconds(now.year, now.month, now.day, now.hour, now.minute, now.second));
     }
     return info;
 }

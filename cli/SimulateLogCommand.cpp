@@ -8,6 +8,7 @@
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
 #include "common/SafeFileWrite.h"
+#include "common/TextFormat.h"
 #include "common/VersionInfo.h"
 #include "log/LogFileOutput.h"
 #include "log/LogFileWriter.h"
@@ -23,11 +24,10 @@
 
 namespace {
 
-// A decimal number in [min, max] ("." as the separator, an optional sign).
+// A decimal number in [min, max].
 std::optional<double> ParseNumber(const QString& text, double min, double max) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < min || v > max) {
+    const std::optional<double> v = ParseDecimalText(text);
+    if (!v || *v < min || *v > max) {
         return std::nullopt;
     }
     return v;

@@ -44,7 +44,14 @@ inline RecordRange LimitedRange(RecordRange range, size_t size) {
 class CLogRecordsSnapshot {
 public:
     size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
     const LOGDATA& operator[](size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+    // As CLogRecords::Run: the address of record i and how many records from it on lie behind it.
+    const LOGDATA* Run(size_t i, size_t* run) const {
+        const size_t chunkEnd = (i / kChunk + 1) * kChunk;
+        *run = (chunkEnd < m_size ? chunkEnd : m_size) - i;
+        return &(*this)[i];
+    }
 
 private:
     friend class CLogRecords;

@@ -19,8 +19,8 @@ CAnalysisSettingDlg::CAnalysisSettingDlg(CAnalysisSetting& setting, IPrompts& pr
     m_pSenseResistor = new QLineEdit(SenseResistorText(setting.SenseResistor), this);
     m_pSenseResistor->setObjectName(QStringLiteral("senseResistor"));
     m_pSenseResistor->setAccessibleName(QStringLiteral("Sense resistor in milliohms"));
-    m_pDischargeNegative =
-        new QCheckBox(QStringLiteral("&Discharge is negative (Acurrent below 0 while the battery discharges)"), this);
+    m_pDischargeNegative = new QCheckBox(
+        QStringLiteral("&Discharge is negative (Acurrent below 0 while the battery discharges)"), this);
     m_pDischargeNegative->setObjectName(QStringLiteral("dischargeNegative"));
     m_pDischargeNegative->setAccessibleName(QStringLiteral("Discharge is negative"));
     m_pDischargeNegative->setChecked(setting.DischargeNegative != 0);
@@ -48,7 +48,8 @@ void CAnalysisSettingDlg::OnOk() {
     const std::optional<double> value = ParseDecimalText(m_pSenseResistor->text());
     if (!value || !IsValidSenseResistor(*value)) {
         m_prompts.Message(
-            QStringLiteral("The sense resistor must be a number of milliohms above 0 and at most %1, such as 10 or 2.5.")
+            QStringLiteral(
+                "The sense resistor must be a number of milliohms above 0 and at most %1, such as 10 or 2.5.")
                 .arg(SenseResistorText(kMaxSenseResistorMohm)),
             windowTitle(), PromptIcon::Error);
         m_pSenseResistor->setFocus();

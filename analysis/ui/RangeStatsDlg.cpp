@@ -39,7 +39,8 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text, Qt::
 
 CRangeStatsDlg::CRangeStatsDlg(CGraphView& graph, const CLogRecords& records, const CGraphInfo& info,
                                const CAnalysisSetting& setting, bool extended, QWidget* parent)
-    : QDialog(parent), m_graph(graph), m_records(records), m_info(info), m_setting(setting), m_bExtended(extended) {
+    : QDialog(parent), m_graph(graph), m_records(records), m_info(info), m_setting(setting),
+      m_bExtended(extended) {
     setWindowTitle(QStringLiteral("Range Statistics"));
     setObjectName(QStringLiteral("rangeStatsDlg"));
 
@@ -98,7 +99,8 @@ void CRangeStatsDlg::showEvent(QShowEvent* event) {
 
 void CRangeStatsDlg::OnMarkerEdited(int marker) {
     const int value = m_pMarker[marker]->value();
-    m_graph.SetMarker(marker, value > 0 ? std::optional<size_t>(static_cast<size_t>(value - 1)) : std::nullopt);
+    m_graph.SetMarker(marker,
+                      value > 0 ? std::optional<size_t>(static_cast<size_t>(value - 1)) : std::nullopt);
 }
 
 void CRangeStatsDlg::Refresh() {
@@ -126,8 +128,8 @@ void CRangeStatsDlg::Refresh() {
     }
     m_pSummary->resizeColumnToContents(0);
 
-    const std::vector<StatsTableRow> rows = m_stats.records > 0 ? StatsTable(m_stats, m_options, &m_info)
-                                                                : std::vector<StatsTableRow>{};
+    const std::vector<StatsTableRow> rows =
+        m_stats.records > 0 ? StatsTable(m_stats, m_options, &m_info) : std::vector<StatsTableRow>{};
     m_pTable->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const StatsTableRow& r = rows[row];

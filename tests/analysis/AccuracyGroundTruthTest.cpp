@@ -3,8 +3,7 @@
 // account of the charge that passed, block by block), never from the report.
 
 #include "analysis/Accuracy.h"
-#include "measure/MeasurementRecord.h"
-#include "sim/SimulatedRun.h"
+#include "tests/support/SimulatedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +27,10 @@ TruthLog MakeLog(const SimRunOptions& o) {
     TruthLog log;
     log.periodS = o.periodS;
     CSimRun run(o);
-    const LocalDateTime start{true, 2024, 5, 6, 8, 0, 0};
-    while (!run.Done()) {
-        const ReportPayload block = run.Next();
-        log.records.push_back(MakeMeasurementRecord(block.data(), static_cast<int32_t>(log.records.size()),
-                                                    LocalDateTimeAfter(start, run.ElapsedS())));
-        log.dischargedMah.push_back(run.Battery().DischargedMah());
-        log.phase.push_back(run.PhaseOfLast());
-    }
+    AppendSimulatedRun(log.records, run, 0, [&log](const CSimRun& r) {
+        log.dischargedMah.push_back(r.Battery().DischargedMah());
+        log.phase.push_back(r.PhaseOfLast());
+    });
     return log;
 }
 

@@ -305,7 +305,8 @@ TEST_F(WindowAnalysis, AnalysisSettingsAreCheckedAndWrittenInTheirOwnSection) {
     EXPECT_EQ(dlg->AnalysisSettings().DischargeNegative, 0);
     const QByteArray after = ReadFile(settingsPath);
     EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
-    EXPECT_EQ(after.mid(before.size()), QByteArray("[Analysis]\r\nSenseResistor=2.5\r\nDischargeNegative=0\r\n"));
+    EXPECT_EQ(after.mid(before.size()),
+              QByteArray("[Analysis]\r\nSenseResistor=2.5\r\nDischargeNegative=0\r\nTerminateVoltage=3000\r\n"));
 
     // Cancel changes nothing.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });

@@ -292,12 +292,18 @@ TEST_F(Window, SystemMenuOfEachMode) {
         std::vector<std::string> items;
         const char* pane1;
     } cases[] = {
-        {"", {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "About Voltaris(&A)...", "", "Close"}, ""},
+        {"",
+         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Accuracy &report...", "",
+          "About Voltaris(&A)...", "", "Close"},
+         ""},
         {"-EXTENDED",
          {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Save CSV File(&S)...",
-          "Log Item Setting(&I)...", "", "About Voltaris(&A)...", "", "Close"},
+          "Log Item Setting(&I)...", "", "Accuracy &report...", "", "About Voltaris(&A)...", "", "Close"},
          " [Extended Mode]"},
-        {"-demo2", {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "About Voltaris(&A)...", "", "Close"}, " [Demo Mode2]"},
+        {"-demo2",
+         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Accuracy &report...", "",
+          "About Voltaris(&A)...", "", "Close"},
+         " [Demo Mode2]"},
     };
     for (const auto& c : cases) {
         StartOptions o;

@@ -24,13 +24,6 @@ QString SimulatedLog(const CCliRig& rig, const QString& name, const QStringList&
     return path;
 }
 
-QJsonObject Json(const CliResult& r) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
-    return doc.object();
-}
-
 TEST(CliAccuracy, JsonCsvAndPdfOfASimulatedRun) {
     const CCliRig rig;
     const QString log = SimulatedLog(rig, QStringLiteral("run.txt"),
@@ -51,7 +44,7 @@ TEST(CliAccuracy, JsonCsvAndPdfOfASimulatedRun) {
     const CliResult r = CCliRig::Finish(process);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    const QJsonObject j = Json(r);
+    const QJsonObject j = r.OutJson();
     const QJsonArray runs = j[QStringLiteral("runs")].toArray();
     ASSERT_EQ(runs.size(), 2);
     for (const QJsonValue& v : runs) {

@@ -27,13 +27,6 @@ QByteArray DischargeLog() {
            "2024/03/05 01:00:40,79,26.0,3790,790,26.0,-2000,3790,3790,-1000\r\n";
 }
 
-QJsonObject Json(const CliResult& r) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
-    return doc.object();
-}
-
 TEST(CliStats, JsonOfTheWholeLogAndOfARange) {
     const CCliRig rig;
     const QString log = rig.File(QStringLiteral("run.txt"));
@@ -42,7 +35,7 @@ TEST(CliStats, JsonOfTheWholeLogAndOfARange) {
     CliResult r = rig.Run({QStringLiteral("stats"), log, QStringLiteral("--json")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    QJsonObject j = Json(r);
+    QJsonObject j = r.OutJson();
     EXPECT_EQ(j[QStringLiteral("records")].toInteger(), 6);
     EXPECT_EQ(j[QStringLiteral("standby_records")].toInteger(), 1);
     EXPECT_EQ(j[QStringLiteral("first_time")].toString(), QStringLiteral("2024/03/05 00:00:00"));
@@ -67,13 +60,13 @@ TEST(CliStats, JsonOfTheWholeLogAndOfARange) {
     r = rig.Run({QStringLiteral("stats"), log, QStringLiteral("--json"), QStringLiteral("--from"),
                  QStringLiteral("2024/03/05 00:00:05"), QStringLiteral("--to=2024/03/05 00:00:30")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    j = Json(r);
+    j = r.OutJson();
     EXPECT_EQ(j[QStringLiteral("records")].toInteger(), 3);
     EXPECT_DOUBLE_EQ(j[QStringLiteral("charge_mAh")].toDouble(), (-200.0 - 400.0) * 10 / 3600);
     EXPECT_EQ(j[QStringLiteral("sense_resistor_mOhm")].toDouble(), 5.0);
     r = rig.Run({QStringLiteral("stats"), log, QStringLiteral("--json"), QStringLiteral("--rsense"),
                  QStringLiteral("2.5"), QStringLiteral("--to"), QStringLiteral("2024/03/05 00:00:10")});
-    j = Json(r);
+    j = r.OutJson();
     EXPECT_DOUBLE_EQ(j[QStringLiteral("charge_mAh")].toDouble(), -400.0 * 10 / 3600);
 }
 
@@ -100,7 +93,7 @@ TEST(CliStats, TextOutputAndWhatGoesWrong) {
     WriteFile(rig.SettingsPath(), "[Analysis]\r\nSenseResistor=0\r\n");
     r = rig.Run({QStringLiteral("stats"), log, QStringLiteral("--json")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(Json(r)[QStringLiteral("charge_mAh")].isNull());
+    EXPECT_TRUE(r.OutJson()[QStringLiteral("charge_mAh")].isNull());
     EXPECT_TRUE(r.err.contains(QStringLiteral("The sense resistor must be above 0"))) << r.err.toStdString();
 
     const struct {

@@ -2,6 +2,7 @@
 
 #include "device/FlashWord.h"
 
+#include <QJsonDocument>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,12 @@ QStringList CliResult::OutLines() const {
 }
 QStringList CliResult::ErrLines() const {
     return Lines(err);
+}
+QJsonObject CliResult::OutJson() const {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+    return doc.object();
 }
 
 CCliRig::CCliRig() : m_settings(m_dir.File(QStringLiteral("Voltaris.ini"))) {

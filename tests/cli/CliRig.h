@@ -6,6 +6,7 @@
 #include "link/Protocol.h"
 #include "tests/support/TestPaths.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ struct CliResult {
     QString err;
     QStringList OutLines() const;
     QStringList ErrLines() const;
+    // stdout as one JSON object (--json); a text that is not one fails the test.
+    QJsonObject OutJson() const;
 };
 
 class CCliRig {
