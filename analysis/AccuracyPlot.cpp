@@ -71,12 +71,13 @@ void CAccuracyPlot::Build(const AccuracyRun& run, int32_t width, int32_t height,
         }
         return out;
     };
+    // ITE over RSOC: its finer steps show through the whole-percent staircase of RSOC.
     m_curves = {
         curve(c.referenceSoc, 0, kReferenceColor, Qt::DashLine, "reference"),
-        curve(c.ite, 0, kIteColor, Qt::SolidLine, "ITE"),
         curve(c.rsoc, 0, kRsocColor, Qt::SolidLine, "RSOC"),
-        curve(c.iteError, 1, kIteErrorColor, Qt::SolidLine, "ITE error"),
+        curve(c.ite, 0, kIteColor, Qt::SolidLine, "ITE"),
         curve(c.rsocError, 1, kRsocErrorColor, Qt::SolidLine, "RSOC error"),
+        curve(c.iteError, 1, kIteErrorColor, Qt::SolidLine, "ITE error"),
     };
     m_axisTexts = {QStringLiteral("0 mAh"), QStringLiteral("passed charge"),
                    QFormat("%.0f mAh", run.chargeMah)};

@@ -1,9 +1,12 @@
 // The analysis at a million records: the statistics of the whole log (what the window's statistics
 // dialog computes for markers at both ends, with two graph curves), next to the same at 1,000
-// records; and `voltaris-cli plot` of a million-record log file against loading that file.
+// records; `voltaris-cli plot` of a million-record log file against loading that file; and the
+// gauge accuracy report of a million records of simulated bench cycles (made by `voltaris-cli
+// simulate-log`) against loading them.
 //
 // Usage: bench_analysis [records]   (default 1000000)
 
+#include "analysis/Accuracy.h"
 #include "analysis/RangeStats.h"
 #include "log/LogFileLoader.h"
 #include "log/LogFileWriter.h"
@@ -100,17 +103,21 @@ double ProcessCpuSeconds(int who) {
 }
 
 // Loading the file into the records, as the plot command (and the window, without its list) does.
-Seconds LoadSeconds(const QString& path) {
+Seconds LoadSeconds(const QString& path, CLogRecords& records) {
     QElapsedTimer t;
     t.start();
     const double cpu0 = ProcessCpuSeconds(RUSAGE_SELF);
     CLogFileLoader loader;
-    CLogRecords records;
     if (!loader.Open(path).ok) {
         return {};
     }
     loader.Load(records, 0, true);
     return {static_cast<double>(t.nsecsElapsed()) / 1e9, ProcessCpuSeconds(RUSAGE_SELF) - cpu0};
+}
+
+Seconds LoadSeconds(const QString& path) {
+    CLogRecords records;
+    return LoadSeconds(path, records);
 }
 
 // A whole voltaris-cli command, as a process: start-up, its work and the exit.
@@ -190,5 +197,41 @@ int main(int argc, char** argv) {
     std::printf("RESULT load_1m_cpu_s %.4f\n", lc);
     std::printf("RESULT plot_1m_cpu_s %.4f\n", pc);
     std::printf("RESULT stats_process_1m_s %.4f\n", sw);
+
+    // The accuracy report: bench cycles of the simulated cell at a 1 s period (some 57 discharge runs
+    // from full to the terminate voltage), loaded, then analysed in this process as the window's
+    // dialog and the accuracy command do.
+    const QString simulated = dir.filePath(QStringLiteral("simulated.txt"));
+    if (CliSeconds({QStringLiteral("--settings"), settingsFile, QStringLiteral("simulate-log"), QStringLiteral("--out"),
+                    simulated, QStringLiteral("--period"), QStringLiteral("1"), QStringLiteral("--count"),
+                    QString::number(count), QStringLiteral("--start"), QStringLiteral("2024/01/01 00:00:00"),
+                    QStringLiteral("--gauge-capacity"), QStringLiteral("-5")})
+            .wall < 0) {
+        return 1;
+    }
+    std::vector<double> simLoadWall, simLoadCpu, accWall, accCpu;
+    size_t runs = 0;
+    for (int k = 0; k < 5; ++k) {
+        CLogRecords records;
+        const Seconds load = LoadSeconds(simulated, records);
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = ProcessCpuSeconds(RUSAGE_SELF);
+        const AccuracyReport report = AnalyseAccuracy(records, AccuracyOptions{});
+        accCpu.push_back(ProcessCpuSeconds(RUSAGE_SELF) - cpu0);
+        accWall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        simLoadWall.push_back(load.wall);
+        simLoadCpu.push_back(load.cpu);
+        runs = report.AnalysedRuns();
+    }
+    const double alw = Median(simLoadWall), alc = Median(simLoadCpu), aw = Median(accWall), ac = Median(accCpu);
+    std::printf("load of the %lld-record simulated log: %.3f s wall, %.3f s CPU\n", static_cast<long long>(count), alw,
+                alc);
+    std::printf("accuracy report of it (%zu runs analysed): %.3f s wall (%.2fx), %.3f s CPU (%.2fx)\n", runs, aw,
+                aw / alw, ac, ac / alc);
+    std::printf("RESULT load_sim_1m_s %.4f\n", alw);
+    std::printf("RESULT load_sim_1m_cpu_s %.4f\n", alc);
+    std::printf("RESULT accuracy_1m_s %.4f\n", aw);
+    std::printf("RESULT accuracy_1m_cpu_s %.4f\n", ac);
     return 0;
 }

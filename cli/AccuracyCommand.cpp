@@ -1,10 +1,11 @@
 // accuracy: the gauge accuracy report of a log file (analysis/Accuracy.h), as text or JSON, with the
-// per-record data as CSV and the report as PDF on request. Succeeds when at least one discharge run
+// per-record data as CSV, the report as PDF and the plot of a run as a picture on request. Succeeds when at least one discharge run
 // was analysed; otherwise the reason is the last line on stderr.
 
 #include "analysis/Accuracy.h"
 #include "analysis/AccuracyCsv.h"
 #include "analysis/AccuracyPdf.h"
+#include "analysis/AccuracyPlot.h"
 #include "analysis/AccuracyReportText.h"
 #include "analysis/AnalysisSetting.h"
 #include "cli/AnalysisOptions.h"
@@ -13,6 +14,7 @@
 #include "cli/ExitStatus.h"
 #include "log/LogInfoLine.h"
 #include "cli/LogInput.h"
+#include "graph/GraphImageFile.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr uint32_t kMinTerminateMv = 1000;
 constexpr uint32_t kMaxTerminateMv = 5000;
+constexpr int32_t kPlotWidth = 1000;
+constexpr int32_t kPlotHeight = 400;
 
 void PrintText(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
@@ -63,6 +67,11 @@ int RunAccuracy(CliContext& c) {
         return c.Fail(kExitUsage,
                       QStringLiteral("--report needs a file name ending in .pdf: %1").arg(reportPath));
     }
+    const QString plotPath = c.args.Value("plot");
+    const std::optional<GraphImageFormat> plotFormat = GraphImageFormatOf(plotPath);
+    if (c.args.Has("plot") && !plotFormat) {
+        return c.Fail(kExitUsage, QStringLiteral("--plot needs a file name ending in .png or .svg: %1").arg(plotPath));
+    }
     const QString csvPath = c.args.Value("csv");
     if (c.args.Has("csv") && csvPath.isEmpty()) {
         return c.Fail(kExitUsage, QStringLiteral("--csv needs a file name"));
@@ -89,6 +98,26 @@ int RunAccuracy(CliContext& c) {
     if (c.args.Has("report")) {
         if (const LogFileResult r = WriteAccuracyPdf(reportPath, report, o, DocumentInfo(path)); !r.ok) {
             return c.Fail(kExitFailed, r.error);
+        }
+    }
+    if (c.args.Has("plot")) {
+        // The first analysed run, else the first run; a report without runs has no plot.
+        const AccuracyRun* shown = nullptr;
+        for (const AccuracyRun& run : report.runs) {
+            if (!shown || (run.analysed && !shown->analysed)) {
+                shown = &run;
+            }
+        }
+        if (!shown) {
+            c.prompts.Print(QStringLiteral("warning: no discharge run to plot; %1 not written").arg(plotPath));
+        } else {
+            CAccuracyPlot plot;
+            plot.Build(*shown, kPlotWidth, kPlotHeight);
+            const LogFileResult r =
+                WriteGraphImage(plotPath, *plotFormat, plot.Size(), 1, [&plot](QPainter& p) { plot.Paint(p); });
+            if (!r.ok) {
+                return c.Fail(kExitFailed, r.error);
+            }
         }
     }
     if (report.AnalysedRuns() == 0) {

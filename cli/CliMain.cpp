@@ -96,7 +96,7 @@ int RunCli(int argc, char** argv) {
     // the offscreen platform whatever the environment names, and needs no display.
     std::unique_ptr<QCoreApplication> app;
     const bool draws = c.args.command == QLatin1String("plot") ||
-                       (c.args.command == QLatin1String("accuracy") && c.args.Has("report"));
+                       (c.args.command == QLatin1String("accuracy") && (c.args.Has("report") || c.args.Has("plot")));
     if (draws && !c.args.help && c.args.error.isEmpty()) {
         // The file is read while the GUI application starts (a command line that is wrong after all
         // stops the read at once). Qt takes the first thread that asks for its thread data as the

@@ -129,7 +129,7 @@ const CommandHelp kCommands[] = {
      "Item1-Item29); --range1/--range2 set their scales in the units of the graph setting dialog.\n"},
     {"accuracy",
      "Usage: voltaris-cli accuracy LOG [--rsense MOHM] [--terminate MV] [--json] [--report FILE.pdf]\n"
-     "                             [--csv FILE.csv]\n"
+     "                             [--csv FILE.csv] [--plot FILE.png|FILE.svg]\n"
      "\n"
      "The gauge accuracy report of a log file. Each discharge that starts from full (RSOC 95 % or\n"
      "more, or right after a charge) and runs down to the terminate voltage (--terminate MV, else\n"
@@ -142,8 +142,9 @@ const CommandHelp kCommands[] = {
      "sense resistor (--rsense, else SenseResistor of [Analysis], default 10). --json prints one JSON\n"
      "object (runs and phases; a figure that does not exist is null); --csv writes each analysed\n"
      "record (time, passed charge, reference, RSOC, error, ITE, ITE error); --report writes the\n"
-     "report with its plots as PDF. Exit status 0 when at least one run was analysed; otherwise 1,\n"
-     "with the reason on stderr. Formulas: docs/ANALYSIS.md.\n"},
+     "report with its plots as PDF; --plot draws the plot of the first analysed run (1000 x 400).\n"
+     "Exit status 0 when at least one run was analysed; otherwise 1, with the reason on stderr.\n"
+     "Formulas: docs/ANALYSIS.md.\n"},
     {"simulate-log",
      "Usage: voltaris-cli simulate-log --out FILE [--period S] [--cycles N | --count N] [--extended]\n"
      "                                 [--start TIME] [--model MODEL] [--load MA] [--charge MA]\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +66,16 @@ TEST(CliAccuracy, JsonCsvAndPdfOfASimulatedRun) {
     EXPECT_TRUE(csvBytes.startsWith("Run,Date/Time,Passed charge[mAh],Reference[%],RSOC[%],Error[points]"));
     EXPECT_TRUE(csvBytes.contains("\r\n2,2024/05/06 ")) << "both runs' records";
     EXPECT_TRUE(ReadFile(pdf).startsWith("%PDF-"));
+
+    // The plot of the first run as a picture, drawn offscreen too.
+    const QString png = rig.File(QStringLiteral("run.png"));
+    QProcess plot;
+    plot.setProcessEnvironment(env);
+    plot.start(QStringLiteral(VOLTARIS_CLI_PATH), {QStringLiteral("--settings"), rig.SettingsPath(),
+                                                   QStringLiteral("accuracy"), log, QStringLiteral("--plot"), png});
+    const CliResult p = CCliRig::Finish(plot);
+    ASSERT_EQ(p.status, 0) << p.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1000, 400));
 }
 
 TEST(CliAccuracy, TextAndTheTerminateVoltage) {
