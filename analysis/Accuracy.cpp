@@ -421,16 +421,3 @@ bool IsDischargeRecord(const LOGDATA& record, const AccuracyOptions& o) {
     const double uv = AcurrentUv(record, o.extended);
     return IsDischarge(uv, o.dischargeNegative) && std::abs(uv) >= kUnknownRestThresholdMa * o.senseResistorMohm;
 }
-
-bool HasDischarge(const CLogRecordsSnapshot& records, const AccuracyOptions& o) {
-    for (size_t i = 0; i < records.size();) {
-        size_t run = 0;
-        const LOGDATA* r = records.Run(i, &run);
-        for (const LOGDATA* const end = r + run; r < end; ++r, ++i) {
-            if (IsDischargeRecord(*r, o)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}

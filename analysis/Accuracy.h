@@ -148,8 +148,6 @@ inline AccuracyReport AnalyseAccuracy(const CLogRecords& records, const Accuracy
 // at 3412 mV"); empty when it holds one.
 QString NoAnalysedRunText(const AccuracyReport& report, const AccuracyOptions& options);
 
-// True when the log holds at least one discharge: a record whose current is a discharge of at least
-// the threshold for an unknown capacity. Cheap enough to decide whether the report is offered.
-bool HasDischarge(const CLogRecordsSnapshot& records, const AccuracyOptions& options);
-// The same for one record.
+// True for a record whose current is a discharge of at least the rest threshold for an unknown
+// capacity: what makes the window offer the report.
 bool IsDischargeRecord(const LOGDATA& record, const AccuracyOptions& options);
