@@ -89,16 +89,10 @@ void DrawGraphFrame(QPainter& p, const GraphScene& s) {
     }
 }
 
-void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
-    const QPoint* points = s.polylines ? s.polylines->m_ptLine[graph].data() : s.points.m_ptGraph[graph].data();
-    const int count = s.polylines ? static_cast<int>(s.polylines->m_ptLine[graph].size()) : s.points.m_nPoints;
-    if (IsNoneItem(s.nav.m_nGraphItem[graph], s.extended) || count < 2) {
-        return;
-    }
-    p.setPen(QPen(graph == 0 ? kGraph1Color : kGraph2Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // Segment by segment: a polyline stroked in one piece makes one polygon whose crossings cost the
-    // rasteriser far more than the segments do (a million records fitted into a picture draw columns
-    // of up and down strokes). With round caps the segments cover the pixels round joins would.
+// Segment by segment: a polyline stroked in one piece makes one polygon whose crossings cost the
+// rasteriser far more than the segments do (a million records fitted into a picture draw columns of
+// up and down strokes). With round caps the segments cover the pixels round joins would.
+void StrokeSegments(QPainter& p, const QPoint* points, int count) {
     std::array<QLine, 256> lines;
     for (int first = 0; first < count - 1;) {
         int n = 0;
@@ -107,6 +101,16 @@ void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
         }
         p.drawLines(lines.data(), n);
     }
+}
+
+void DrawGraphLine(QPainter& p, const GraphScene& s, int graph) {
+    const QPoint* points = s.polylines ? s.polylines->m_ptLine[graph].data() : s.points.m_ptGraph[graph].data();
+    const int count = s.polylines ? static_cast<int>(s.polylines->m_ptLine[graph].size()) : s.points.m_nPoints;
+    if (IsNoneItem(s.nav.m_nGraphItem[graph], s.extended) || count < 2) {
+        return;
+    }
+    p.setPen(QPen(graph == 0 ? kGraph1Color : kGraph2Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    StrokeSegments(p, points, count);
 }
 
 // The extra curves, then their legend: each name after a short stroke of its line, in a row from the
@@ -121,10 +125,11 @@ void DrawExtraCurves(QPainter& p, const GraphScene& s) {
     p.setClipRect(Edges(plot.left, plot.top, plot.right + 1, plot.bottom));
     for (const GraphExtraCurve& c : *s.extraCurves) {
         p.setPen(QPen(c.color, 2, c.style, Qt::RoundCap, Qt::RoundJoin));
-        constexpr int kPiece = 64; // as DrawGraphLine: pieces cost the rasteriser far less
-        const int count = static_cast<int>(c.points.size());
-        for (int first = 0; first + 1 < count; first += kPiece) {
-            p.drawPolyline(c.points.data() + first, std::min(kPiece + 1, count - first));
+        if (c.style == Qt::SolidLine) {
+            StrokeSegments(p, c.points.data(), static_cast<int>(c.points.size()));
+        } else {
+            // A pattern starts again with every segment: a patterned curve is stroked in one piece.
+            p.drawPolyline(c.points.data(), static_cast<int>(c.points.size()));
         }
     }
     p.restore();
