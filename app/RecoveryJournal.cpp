@@ -1,5 +1,7 @@
 #include "app/RecoveryJournal.h"
 
+#include "common/UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +18,7 @@ CRecoveryJournal::~CRecoveryJournal() {
 }
 
 QString CRecoveryJournal::DefaultPath() {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state)) {
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    }
-    return state + QStringLiteral("/Voltaris/Recovery.log");
+    return UserStateFolder() + QStringLiteral("/Recovery.log");
 }
 
 bool CRecoveryJournal::Own() {

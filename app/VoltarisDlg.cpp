@@ -20,6 +20,7 @@
 #include "log/LogListModel.h"
 #include "log/ui/LogListView.h"
 #include "log/ui/ProgressDlg.h"
+#include "snapshot/ui/SnapshotActions.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ CVoltarisDlg::CVoltarisDlg(const VoltarisDlgOptions& options, QWidget* parent)
     m_strSettingsPath = options.settingsPath.isEmpty() ? GetIniFilePath() : options.settingsPath;
 
     CreateDeviceOperations();
+    CreateSnapshotActions();
 
     // The receive thread reaches the window through queued signals: the receiving ends are built
     // here on the window thread, so nothing the thread allocates is handed over besides Qt's own event.
@@ -262,6 +264,12 @@ void CVoltarisDlg::BuildSystemMenu() {
     add(IDM_USERID, "User ID(&U)...");
     m_pSystemMenu->addSeparator();
     add(IDM_INITIAL, "Initial Data(&D)...")->setEnabled(false);
+    m_pSystemMenu->addSeparator();
+    add(IDM_SNAPSHOT, "IC snapshot...");
+    add(IDM_COMPARESNAPSHOTS, "Compare snapshots...");
+    add(IDM_FLASHHISTORY, "Flash write history...");
+    add(IDM_RESTORESNAPSHOT, "Restore from snapshot...");
+    connect(m_pSystemMenu, &QMenu::aboutToShow, this, &CVoltarisDlg::UpdateSnapshotMenu);
     if (m_bExtended) {
         m_pSystemMenu->addSeparator();
         add(IDM_SAVECSV, "Save CSV File(&S)...");
@@ -298,6 +306,18 @@ void CVoltarisDlg::OnSysCommand(int command) {
         if (!IsMeasuring()) {
             OnInitialData();
         }
+        break;
+    case IDM_SNAPSHOT:
+        Snapshots().OnTakeSnapshot();
+        break;
+    case IDM_COMPARESNAPSHOTS:
+        Snapshots().OnCompareSnapshots();
+        break;
+    case IDM_FLASHHISTORY:
+        Snapshots().OnFlashWriteHistory();
+        break;
+    case IDM_RESTORESNAPSHOT:
+        Snapshots().OnRestoreSnapshot();
         break;
     case IDM_SAVECSV:
         OnSaveCsvFile();
@@ -438,7 +458,7 @@ void CVoltarisDlg::ConnectControls() {
     connect(Button(1034), &QPushButton::clicked, this, [this] { m_pDevice->OnReadWord(); });
     connect(Button(1035), &QPushButton::clicked, this, [this] { m_pDevice->OnWriteWord(); });
     connect(Button(1040), &QPushButton::clicked, this, [this] { m_pDevice->OnOpenFile(); });
-    connect(Button(1041), &QPushButton::clicked, this, [this] { m_pDevice->OnFlashWrite(); });
+    connect(Button(1041), &QPushButton::clicked, this, [this] { m_pSnapshots->OnFlashWrite(); });
     connect(Button(1062), &QPushButton::clicked, this, [this] { m_pDevice->OnChangeId(); });
     ConnectGraphControls();
 }
@@ -458,6 +478,11 @@ void CVoltarisDlg::closeEvent(QCloseEvent* event) {
         // The loader is still appending to the records: closing now would pull them from under it.
         // Closing stops the load instead; the window can be closed once it has ended.
         m_pLoadProgress->m_bProgressAbort = 1;
+        event->ignore();
+        return;
+    }
+    if (m_pSnapshots->IsBusy()) {
+        // A snapshot or a restore is talking to the sub board; its own window ends it.
         event->ignore();
         return;
     }

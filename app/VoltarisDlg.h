@@ -45,6 +45,7 @@
 #include <vector>
 
 class CRecoveryJournal;
+class CSnapshotActions;
 class CReportReceiver;
 class CLogListModel;
 class CLogListView;
@@ -72,6 +73,7 @@ struct VoltarisDlgOptions {
     ITickSource* tick = nullptr;                // the 32-bit ms tick; null: the system tick
     QString settingsPath;                       // empty: GetIniFilePath()
     QString journalPath;                        // the recovery journal; empty: CRecoveryJournal::DefaultPath()
+    QString snapshotFolder;                     // IC snapshots and the flash-write history; empty: the default
     QString commandTail;                        // chooses the operating mode with the keys held
     KeysAtStart keys;
     VersionInfo version = BuildVersionInfo();
@@ -191,6 +193,8 @@ public:
     bool HoldsFlashImage() const;
     bool IsFlashWriting() const;
     void SetResultLook(const QString& text, ResultLook look); // edit 1042 with its colours
+    // IC snapshots, their comparison, the flash-write history, the restore and the guarded Flash write.
+    CSnapshotActions& Snapshots() { return *m_pSnapshots; }
 
     // ---- Recovery journal (the log of a running measurement, kept on disk until it stops).
     void InitJournal();  // at the end of the start-up: offers the log of an interrupted measurement
@@ -275,6 +279,8 @@ private:
     void InitAnalysis();
     void DestroyAnalysisDialogs();
     int GraphImageScale() const;
+    void CreateSnapshotActions();
+    void UpdateSnapshotMenu();
     LogLoadResult LoadLogFile(CLogFileLoader& loader, const QString& path);
     void SetItemColumnWidths();
     friend class CWindowDeviceView;
@@ -291,6 +297,7 @@ private:
     std::unique_ptr<IDeviceView> m_pDeviceView;
     std::unique_ptr<CDeviceOperations> m_pDevice; // before the receiver: its thread calls into it
     std::unique_ptr<CReportReceiver> m_pReceiver;
+    std::unique_ptr<CSnapshotActions> m_pSnapshots; // after the device operations it uses
     QString m_strSettingsPath;
     CLogRecords m_records;
     std::unique_ptr<CLogListModel> m_pListModel;

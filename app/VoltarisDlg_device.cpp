@@ -7,6 +7,9 @@
 #include "device/ui/DeviceViewHelpers.h"
 #include "device/ui/InitialDlg.h"
 #include "device/ui/UserIdDlg.h"
+#include "snapshot/ui/SnapshotActions.h"
+
+#include <QAction>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,18 @@ void CVoltarisDlg::CreateDeviceOperations() {
     m_pDeviceView = std::make_unique<CWindowDeviceView>(*this);
     m_pDevice = std::make_unique<CDeviceOperations>(CDeviceOperations::Setup{
         m_device, m_state, *m_pPrompts, *m_pDeviceView, m_setting, *m_pTick, mode.demoMode != 0, mode.extended});
+}
+
+void CVoltarisDlg::CreateSnapshotActions() {
+    m_pSnapshots = std::make_unique<CSnapshotActions>(CSnapshotActions::Setup{
+        *m_pDevice, *m_pPrompts, m_setting, m_strSettingsPath, m_options.snapshotFolder, this});
+}
+
+void CVoltarisDlg::UpdateSnapshotMenu() {
+    // Reading or writing the IC waits while a measurement or a flash write runs; a demo mode has no IC.
+    const bool icFree = m_pSnapshots->IcFree() && m_nDemoMode == 0;
+    MenuAction(IDM_SNAPSHOT)->setEnabled(icFree);
+    MenuAction(IDM_RESTORESNAPSHOT)->setEnabled(icFree);
 }
 
 void CVoltarisDlg::SendCommand(const HidReport& command) { m_pDevice->Context().Send(command); }

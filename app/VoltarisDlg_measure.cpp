@@ -4,6 +4,7 @@
 #include "app/BatteryPictures.h"
 #include "app/BatteryView.h"
 #include "app/VoltarisDlg.h"
+#include "device/ui/DeviceViewHelpers.h"
 #include "common/TextFormat.h"
 #include "link/ReportReceiver.h"
 #include "link/SubBoardTransport.h"
@@ -135,6 +136,8 @@ private:
 void CVoltarisDlg::OnSubBoardData() {
     CWindowReportHost host(*this);
     CReportProcessor(*m_pReceiver, m_state, host, m_nIcModel, m_bDetectPending).OnSubBoardData();
+    // A wait for the sub board looks at once whether its answer came, instead of at the end of its slice.
+    WakeWindowEventPump();
 }
 
 void CVoltarisDlg::AppendSample(const LOGDATA& record) {

@@ -13,6 +13,11 @@ inline constexpr int IDM_USERID = 0x40;
 inline constexpr int IDM_INITIAL = 0x50;
 inline constexpr int IDM_SAVECSV = 0x60;
 inline constexpr int IDM_ACCURACY = 0xA0;
+// IC snapshots (snapshot/): far from the items above, so that those keep room for their own.
+inline constexpr int IDM_SNAPSHOT = 0x200;      // "IC snapshot..."
+inline constexpr int IDM_COMPARESNAPSHOTS = 0x210; // "Compare snapshots..."
+inline constexpr int IDM_FLASHHISTORY = 0x220;  // "Flash write history..."
+inline constexpr int IDM_RESTORESNAPSHOT = 0x230; // "Restore from snapshot..."
 inline constexpr int IDM_CLOSE = 0xF060; // the platform's own Close item
 
 inline constexpr int kTimerWatchdog = 1; // flash-write watchdog, 250 ms

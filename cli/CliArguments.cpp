@@ -10,7 +10,7 @@ std::vector<CliOptionSpec> WithComm(std::vector<CliOptionSpec> own) {
     return own;
 }
 
-const char* const kSimulateOptions[] = {"fault", "interval", "record", "initial", "user-id"};
+const char* const kSimulateOptions[] = {"fault", "interval", "record", "initial", "user-id", "unanswered"};
 
 } // namespace
 
@@ -22,7 +22,7 @@ const std::vector<CliCommandSpec>& CliCommands() {
         {"read-word", 1, 1, WithComm({})},
         {"write-word", 2, 2, WithComm({})},
         {"flash-info", 1, 1, {}},
-        {"flash", 1, 1, WithComm({{"id", true}, {"yes", false}})},
+        {"flash", 1, 1, WithComm({{"id", true}, {"yes", false}, {"go-on-without-snapshot", false}})},
         {"user-id", 0, 0, WithComm({{"write", true}})},
         {"initial", 0, 0, WithComm({{"read", false}, {"save", true}, {"write", true}})},
         {"convert", 1, 1,
@@ -38,6 +38,9 @@ const std::vector<CliCommandSpec>& CliCommands() {
           {"start", true}, {"model", true}, {"load", true}, {"charge", true}, {"cutoff", true}, {"rest", true},
           {"gauge-capacity", true}, {"gauge-offset", true}, {"gauge-jump", true}, {"gauge-noise", true},
           {"seed", true}}},
+        {"snapshot", 0, 0, WithComm({{"out", true}, {"yes", false}})},
+        {"diff", 2, 2, {}},
+        {"restore", 1, 1, WithComm({{"yes", false}})},
         {"list", 0, 0, {}},
         {"settings", 0, 0, kCommOptions},
     };

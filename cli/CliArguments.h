@@ -34,7 +34,7 @@ struct CliArguments {
     QString settingsPath;            // --settings FILE; empty: the window's settings file
     QString device;                  // --device ID; empty: the last sub board found
     // Test-only options of the simulator (see cli/README.md).
-    std::map<QString, QString> simulateOptions; // "fault", "interval", "record", "initial", "user-id"
+    std::map<QString, QString> simulateOptions; // "fault", "interval", "record", "initial", "user-id", "unanswered"
 
     // The command, its options (flags map to an empty text) and operands.
     QString command;

@@ -33,6 +33,7 @@ const CommandEntry kRunners[] = {
     {"convert", RunConvert, false},     {"settings", RunSettings, false}, {"stats", RunStats, false},
     {"plot", RunPlot, false},           {"accuracy", RunAccuracy, false},
     {"simulate-log", RunSimulateLog, false},
+    {"snapshot", RunSnapshot, true},    {"diff", RunDiff, false},         {"restore", RunRestore, true},
 };
 
 // --period, --clock and --type over the settings file's values; an error text when one is wrong.

@@ -4,12 +4,14 @@
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
+#include "cli/SnapshotProgressLine.h"
 #include "common/TextFormat.h"
 #include "device/InitialParameters.h"
 #include "link/HidDevice.h"
 #include "session/BoardCommands.h"
 #include "session/BoardSession.h"
 #include "session/Simulation.h"
+#include "snapshot/FlashWriteGuard.h"
 
 namespace {
 
@@ -97,9 +99,20 @@ int RunFlash(CliContext& c) {
     if (const auto status = OpenSubBoard(c, s)) {
         return *status;
     }
-    BoardOutcome written = FlashWrite(s, c.args.operands[0], id, c.simulation);
+    // The guard: a snapshot before the write (kept in the snapshot store), the history line, and a
+    // snapshot after a successful write. The command itself is the confirmation; what the window's
+    // question would say goes to stderr.
+    FlashGuardOptions guardOptions;
+    guardOptions.askConfirmation = false;
+    guardOptions.goOnWithoutSnapshot = c.args.Has("go-on-without-snapshot");
+    CFlashWriteGuard guard(s.Operations(), c.prompts, c.setting, c.settingsPath, CSnapshotStore(), guardOptions);
+    guard.onNote = [&c](const QString& note) { c.prompts.Print(note); };
+    CCliSnapshotProgress progress(c.prompts);
+    BoardOutcome written = FlashWrite(s, c.args.operands[0], id, c.simulation, &guard, &progress);
     if (written.refused) {
         written.message = QStringLiteral("Flash write not started: the ID change needs --yes");
+    } else if (guard.LastStart() == FlashGuardStart::NoSnapshot) {
+        written.message += QStringLiteral(" (--go-on-without-snapshot writes without one)");
     }
     if (written.Ok()) {
         PrintLine(written.message);

@@ -8,3 +8,9 @@
 enum CliExitStatus : int {
     kExitUsage = 2, // the command line is wrong
 };
+
+// diff answers as diff(1) does.
+enum CliDiffStatus : int {
+    kExitDiffer = 1,      // the snapshots differ
+    kExitDiffTrouble = 2, // a file cannot be read or is not a snapshot
+};

@@ -6,6 +6,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
 #include "cli/ExitStatus.h"
+#include "cli/ProgressLine.h"
 #include "common/TextFormat.h"
 #include "common/VersionInfo.h"
 #include "log/LogFileWriter.h"
@@ -14,41 +15,6 @@
 #include "session/Simulation.h"
 
 #include <chrono>
-#include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-// The running count and the latest sample on one terminal line, rewritten in place.
-class CProgressLine {
-public:
-    CProgressLine() : m_bTerminal(::isatty(STDERR_FILENO) == 1) {}
-
-    void Show(uint64_t records, const LOGDATA& r) {
-        if (!m_bTerminal) {
-            return;
-        }
-        std::fprintf(stderr,
-                     "\r%llu records  last %04u/%02u/%02u %02u:%02u:%02u  RSOC %u%%  %.1f C  %u mV\033[K",
-                     static_cast<unsigned long long>(records), r.Year, r.Month, r.Day, r.Hour, r.Minute,
-                     r.Second, r.Rsoc, r.Temp, static_cast<unsigned>(r.Volt));
-        std::fflush(stderr);
-        m_bOpen = true;
-    }
-    // Ends the line, so that the next text starts on a line of its own.
-    void End() {
-        if (m_bOpen) {
-            std::fputc('\n', stderr);
-            m_bOpen = false;
-        }
-    }
-
-private:
-    bool m_bTerminal;
-    bool m_bOpen = false;
-};
-
-} // namespace
 
 int RunMeasure(CliContext& c) {
     const QString path = c.args.Value("out");
@@ -103,7 +69,10 @@ int RunMeasure(CliContext& c) {
             return;
         }
         ++written;
-        progress.Show(written, record);
+        progress.Show(QFormat("%llu records  last %04u/%02u/%02u %02u:%02u:%02u  RSOC %u%%  %.1f C  %u mV",
+                              static_cast<unsigned long long>(written), record.Year, record.Month, record.Day,
+                              record.Hour, record.Minute, record.Second, record.Rsoc, record.Temp,
+                              static_cast<unsigned>(record.Volt)));
         if (c.simulation) {
             c.simulation->AfterRecord(written);
         }

@@ -13,7 +13,8 @@ const char* const kGeneral =
     "  read-word REG                   read a 16-bit register\n"
     "  write-word REG VALUE            write a 16-bit register\n"
     "  flash-info FILE                 show what a flash-write file holds\n"
-    "  flash FILE [--id HEX] [--yes]   write a flash-write file into the IC\n"
+    "  flash FILE [--id HEX] [--yes]   write a flash-write file into the IC, with snapshots before\n"
+    "                                  and after and a line in the flash-write history\n"
     "  user-id [--write HEX]           read (or write, then read back) the user ID\n"
     "  initial --read [--save FILE]    read the initial parameters of a QX81C\n"
     "  initial --write FILE            write the initial parameters of a QX81C\n"
@@ -22,6 +23,9 @@ const char* const kGeneral =
     "  plot LOG --out FILE.png|.svg    draw the graph of a log file or a range as a picture\n"
     "  accuracy LOG [--json] ...       how right the gauge's RSOC was over each discharge of a log\n"
     "  simulate-log --out FILE ...     make the log of a simulated bench run in simulated time\n"
+    "  snapshot [--out FILE] [--yes]   read the IC into a snapshot file\n"
+    "  diff A B                        compare two snapshot files (status 0 same, 1 different)\n"
+    "  restore FILE [--yes]            write a snapshot's user ID (and initial parameters) back\n"
     "  list                            list the attached sub boards\n"
     "  settings                        show or change the communication settings\n"
     "\n"
@@ -35,9 +39,12 @@ const char* const kGeneral =
     "Commands that talk to a sub board send the communication settings first, taken from the\n"
     "settings file unless --period S (1-300), --clock 100|400 or --type I2C|SOLO override them.\n"
     "\n"
+    "Snapshots and the flash-write history are kept in $XDG_DATA_HOME/Voltaris/snapshots\n"
+    "(~/.local/share/Voltaris/snapshots), shared with the window.\n"
+    "\n"
     "Exit status: 0 success, 1 failed, 2 usage error, 3 sub board not found, 4 no answer,\n"
     "5 communication error, 6 sub board disconnected, 7 verify error, 8 flash write aborted,\n"
-    "9 I2C communication error, 130 interrupted.\n";
+    "9 I2C communication error, 130 interrupted. diff: 0 same, 1 different, 2 trouble.\n";
 
 struct CommandHelp {
     const char* command;
@@ -75,13 +82,19 @@ const CommandHelp kCommands[] = {
      "Prints the file type, the ID and the profile ID of a flash-write file, or the window's error:\n"
      "\"open file error\", \"File size error\", \"Not supported (81N)\", \"Not supported (---)\".\n"},
     {"flash",
-     "Usage: voltaris-cli flash FILE [--id HEX] [--yes]\n"
+     "Usage: voltaris-cli flash FILE [--id HEX] [--yes] [--go-on-without-snapshot]\n"
      "\n"
      "Writes a flash-write file into the IC after the window's checks: the profile must fit the\n"
      "detected model. --id writes this 32-bit ID (1-8 hexadecimal digits) instead of the file's; a\n"
      "different ID needs --yes. Prints the result: \"Flash write success\", or fails with \"Verify\n"
      "error\" (7), \"Flash write aborted.\" (8), \"I2C communication error\" (9) or \"USB communication\n"
-     "error\" (6).\n"},
+     "error\" (6).\n"
+     "\n"
+     "Before the write a snapshot of the IC is stored in the snapshot folder, and after a successful\n"
+     "write another; stderr names them and how many writes the flash-write history holds for the IC's\n"
+     "user ID. Every attempt goes into the history. A snapshot that cannot be taken or stored stops\n"
+     "the write (status 1) unless --go-on-without-snapshot is given; --yes also lets the snapshot go on\n"
+     "past a register that does not answer (recorded as unread).\n"},
     {"user-id",
      "Usage: voltaris-cli user-id [--write HEX]\n"
      "\n"
@@ -164,6 +177,28 @@ const CommandHelp kCommands[] = {
      "every reading, --gauge-jump SOC:POINTS adds POINTS while the true state of charge is below SOC\n"
      "%, --gauge-noise adds a uniform error within +-POINTS. --seed chooses the noise (default 1).\n"
      "The model of the header is QX81A unless --model names another one.\n"},
+    {"snapshot",
+     "Usage: voltaris-cli snapshot [--out FILE] [--yes] [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
+     "\n"
+     "Reads the IC into a snapshot file, as the window's \"IC snapshot...\": the model, the\n"
+     "communication settings, the user ID, the registers of [Snapshot] FirstRegister-LastRegister in\n"
+     "the settings file (default 00-FF) and, on a QX81C, the 14 initial parameters. Writes FILE, or\n"
+     "a new file in the snapshot folder, and prints its path. A register that does not answer stops\n"
+     "the snapshot (status 4) unless --yes is given: it is then recorded as unread.\n"},
+    {"diff",
+     "Usage: voltaris-cli diff A B\n"
+     "\n"
+     "Compares two snapshot files value by value (the time they were taken is not compared). Prints\n"
+     "nothing and ends with status 0 when they hold the same values; prints the values that differ\n"
+     "and ends with status 1 when they do not; status 2 when a file cannot be read or is not a\n"
+     "snapshot (the message names the line).\n"},
+    {"restore",
+     "Usage: voltaris-cli restore FILE [--yes] [--period S] [--clock 100|400] [--type I2C|SOLO]\n"
+     "\n"
+     "Prints what writing the snapshot's user ID and, on a QX81C, its initial parameters back would\n"
+     "change in the IC (\"name: now -> snapshot\"); with --yes writes them, through the same block\n"
+     "writes as user-id --write and initial --write, and prints \"User ID Changed.\" and \"Flash\n"
+     "Write Done.\". Only what differs is written. Without --yes nothing is written (status 1).\n"},
     {"list", "Usage: voltaris-cli list\n"
              "\n"
              "Prints each attached sub board: its hidraw path, a tab, and its serial number (- when it has\n"

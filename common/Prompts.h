@@ -25,6 +25,7 @@ struct FileDialogSpec {
     QString defaultSuffix; // added when the user types a name without one ("txt", "csv", "bin")
     bool confirmOverwrite = false;
     bool mustExist = false;
+    QString directory; // the folder the dialog opens in; empty: the toolkit's choice
 };
 
 class IPrompts {

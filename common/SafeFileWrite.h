@@ -12,3 +12,7 @@
 // Unbuffered: each write reaches the file at once and reports a short write. A write left in a buffer
 // would fail only at commit(), which then still renames the cut file over the target.
 bool OpenForSafeWrite(QSaveFile& file);
+
+// Writes all of `bytes` to `path` through OpenForSafeWrite: true when every byte reached the file;
+// otherwise false with the reason in *error (when given), and an older file left whole.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error);

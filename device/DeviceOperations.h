@@ -72,6 +72,8 @@ public:
     CFlashTransfer& Transfer() { return m_transfer; }
     CFlashFileLoader& FlashFile() { return m_flashFile; }
     CRegisterAccess& Registers() { return m_registers; }
+    CUserIdAccess& UserIds() { return m_userId; }
+    CInitialDataAccess& InitialData() { return m_initial; }
 
 private:
     DeviceContext m_ctx;

@@ -1,5 +1,22 @@
 #include "device/FlashFileLoader.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace {
+
+// The SHA-256 of the file's bytes in lower-case hex; empty when it cannot be read.
+QString FileSha256Of(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return {};
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
 CFlashFileLoader::CFlashFileLoader(DeviceContext& context, CFlashTransfer& transfer)
     : m_ctx(context), m_transfer(transfer) {}
 
@@ -47,6 +64,8 @@ void CFlashFileLoader::LoadFile(const QString& path) {
     if (!m_transfer.ReplaceImage(std::move(file.image))) {
         return; // a flash write is reading the image; Open file is disabled meanwhile anyway
     }
+    m_strFilePath = path;
+    m_strFileSha256 = FileSha256Of(path);
     if (IsSupportedProfile(ids.profileId)) {
         m_wProfileId = ids.profileId;
         ShowFileTexts(FileTypeText(ids.profileId, ids.fileId), IdText(ids.id));

@@ -22,6 +22,10 @@ public:
     void OnChangeId();
 
     uint16_t ProfileId() const { return m_wProfileId; }
+    // The file the held image came from and the SHA-256 of its bytes as loaded (lower-case hex), for
+    // the flash-write history; both empty until a file was parsed.
+    const QString& FilePath() const { return m_strFilePath; }
+    const QString& FileSha256() const { return m_strFileSha256; }
 
 private:
     void ShowFileTexts(const QString& fileType, const QString& id);
@@ -29,4 +33,6 @@ private:
     DeviceContext& m_ctx;
     CFlashTransfer& m_transfer;
     uint16_t m_wProfileId = 0; // 0: no usable file loaded
+    QString m_strFilePath;
+    QString m_strFileSha256;
 };

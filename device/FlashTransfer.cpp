@@ -238,6 +238,12 @@ void CFlashTransfer::EndFlashWrite() {
     m_ctx.view.StopWatchdogTimer();
 }
 
+void CFlashTransfer::TellFlashWriteEnded(const QString& result) const {
+    if (m_onFlashWriteEnded) {
+        m_onFlashWriteEnded(result);
+    }
+}
+
 void CFlashTransfer::CompleteFlashWrite(const ReportPayload& answer) {
     const uint8_t code = answer[0];
     if (m_bFlashWriting) {
@@ -250,10 +256,12 @@ void CFlashTransfer::CompleteFlashWrite(const ReportPayload& answer) {
             m_ctx.prompts.Message(QStringLiteral("Flash write verify error\nPlease retry the flash write"),
                                   Caption("error"), PromptIcon::Warning);
             EnableControlsAfterWrite();
+            TellFlashWriteEnded(QStringLiteral("Verify error"));
         } else if (code == XFER_END) {
             m_ctx.view.SetResultField(QStringLiteral("Flash write success"), ResultLook::Success);
             EndFlashWrite();
             EnableControlsAfterWrite();
+            TellFlashWriteEnded(QStringLiteral("Flash write success"));
         } else if (code == ANS_I2C_ERROR) {
             // The write goes on; its watchdog or a later end answer ends it.
             m_ctx.view.SetResultField(QStringLiteral("I2C communication error"), ResultLook::Failure);
@@ -289,6 +297,7 @@ void CFlashTransfer::OnWatchdogTimer() {
     m_ctx.view.SetResultField(QStringLiteral("Flash write aborted."), ResultLook::Failure);
     m_ctx.SendBlock(StepMessage(XFER_END));
     EnableControlsAfterWrite();
+    TellFlashWriteEnded(QStringLiteral("Flash write aborted."));
 }
 
 int CFlashTransfer::WriteTransferBlock(int marker, uint32_t baseAddress) {
@@ -356,7 +365,8 @@ int CFlashTransfer::WriteBlock(int marker, uint32_t baseAddress, const TransferB
 }
 
 void CFlashTransfer::OnSubBoardDisconnected(bool removalComplete, bool measurementEnded) {
-    if (removalComplete && !measurementEnded && m_bFlashWriting) {
+    const bool writeEnded = removalComplete && !measurementEnded && m_bFlashWriting;
+    if (writeEnded) {
         EndFlashWrite();
         EnableControlsAfterWrite();
         m_ctx.prompts.Message(QStringLiteral("Disconnect the USB device"), Caption("error"),
@@ -367,4 +377,7 @@ void CFlashTransfer::OnSubBoardDisconnected(bool removalComplete, bool measureme
     m_ctx.view.EnableControl(kIdFlashWrite, false);
     m_ctx.view.EnableControl(kIdChangeId, false);
     m_ctx.view.SetIdEditReadOnly(true);
+    if (writeEnded) {
+        TellFlashWriteEnded(QStringLiteral("USB communication error"));
+    }
 }

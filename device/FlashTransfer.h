@@ -22,6 +22,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -70,6 +71,13 @@ public:
     // Then Flash write and Change are disabled and status pane 0 is cleared.
     void OnSubBoardDisconnected(bool removalComplete, bool measurementEnded);
 
+    // Told of the end of every flash write, on the window thread, after the controls are restored:
+    // the text the result field shows ("Flash write success", "Verify error", "Flash write aborted.",
+    // "USB communication error"). The flash-write history follows the writes through it.
+    void SetFlashWriteEndedHandler(std::function<void(const QString&)> handler) {
+        m_onFlashWriteEnded = std::move(handler);
+    }
+
     bool IsFlashWriting() const { return m_bFlashWriting; }
     bool IsBlockWriting() const { return m_bBlockWriting; }
     // For tests and the benchmark: copies of the descriptors.
@@ -81,6 +89,7 @@ private:
     bool BuildNextStep(uint8_t code, CommandBlock& message);
     int WriteBlock(int marker, uint32_t baseAddress, const TransferBlock* block);
     void EndFlashWrite();
+    void TellFlashWriteEnded(const QString& result) const;
     void SetFlashWriteControls(bool enable);
     static CommandBlock StepMessage(uint8_t command);
 
@@ -103,6 +112,7 @@ private:
     bool m_bBlockEnded = false; // the running block write got its end answer
     uint32_t m_nStepsAtLastTick = 0; // m_nFlashSteps at the previous watchdog tick
     int m_nStalledTicks = 0;         // watchdog ticks in a row without a step taken
+    std::function<void(const QString&)> m_onFlashWriteEnded;
 };
 
 // A flash write whose sub board keeps answering "not done" to the prepare step resets the idle

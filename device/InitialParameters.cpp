@@ -89,20 +89,7 @@ InitialDataBlock BuildInitialDataBlock(const InitialParameterTable& table) {
 }
 
 bool SaveInitialDataFile(const QString& path, const InitialDataBlock& block, QString* error) {
-    QSaveFile file(path);
-    if (!OpenForSafeWrite(file)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    const qint64 written =
-        file.write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size()));
-    if (written != static_cast<qint64>(block.size()) || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    return WriteWholeFile(
+        path, QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
+        error);
 }

@@ -32,6 +32,13 @@ uint32_t CUserIdAccess::ReadUserId() {
         m_ctx.prompts.Message(QStringLiteral("Sub board was not found"), QString(), PromptIcon::Warning);
         return 0;
     }
+    return TryReadUserId().value_or(0);
+}
+
+std::optional<uint32_t> CUserIdAccess::TryReadUserId() {
+    if (!m_ctx.SubBoardOpen()) {
+        return std::nullopt;
+    }
     uint16_t halves[2] = {0, 0};
     const uint8_t regs[2] = {kRegisterUserIdHigh, kRegisterUserIdLow};
     for (int i = 0; i < 2; ++i) {
@@ -41,7 +48,7 @@ uint32_t CUserIdAccess::ReadUserId() {
         if (m_registers.ReadRegisterWaiting(regs[i], kRequestUserId) ==
             CRegisterAccess::ReadOutcome::NoAnswer) {
             m_registers.ReportNoAnswer(regs[i]);
-            return 0;
+            return std::nullopt;
         }
         halves[i] = m_registers.m_wRegisterValue;
     }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 inline constexpr uint8_t kRegisterUserIdLow = 0x36;
 inline constexpr uint8_t kRegisterUserIdHigh = 0x37;
 
@@ -24,6 +26,9 @@ public:
     // The user ID; 0 when no sub board is open ("Sub board was not found") or a read got no answer
     // (reported).
     uint32_t ReadUserId();
+    // The user ID, or nothing when a read got no answer (reported with the read's own message) or no
+    // sub board is open (not reported). For callers that must tell an ID of 0 from a failed read.
+    std::optional<uint32_t> TryReadUserId();
     // 0 on success, -1 on failure.
     int WriteUserId(uint32_t id);
 

@@ -5,6 +5,7 @@
 #include "device/InitialParameters.h"
 #include "session/BoardSession.h"
 #include "session/Simulation.h"
+#include "snapshot/FlashWriteGuard.h"
 
 #include <QFile>
 
@@ -181,7 +182,33 @@ BoardOutcome WriteInitialParameters(CBoardSession& s, const InitialParameterTabl
     return done;
 }
 
-BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uint32_t> id, CSimulation* simulation) {
+namespace {
+
+// The guard hears of the end of the write for as long as it runs; the transfer outlives the guard.
+class CFlashEndToGuard {
+public:
+    CFlashEndToGuard(CFlashTransfer& transfer, CFlashWriteGuard* guard) : m_transfer(transfer), m_bSet(guard != nullptr) {
+        if (guard) {
+            m_transfer.SetFlashWriteEndedHandler([guard](const QString& result) { guard->OnFlashWriteEnded(result); });
+        }
+    }
+    ~CFlashEndToGuard() {
+        if (m_bSet) {
+            m_transfer.SetFlashWriteEndedHandler({});
+        }
+    }
+    CFlashEndToGuard(const CFlashEndToGuard&) = delete;
+    CFlashEndToGuard& operator=(const CFlashEndToGuard&) = delete;
+
+private:
+    CFlashTransfer& m_transfer;
+    bool m_bSet;
+};
+
+} // namespace
+
+BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uint32_t> id, CSimulation* simulation,
+                        CFlashWriteGuard* guard, ISnapshotProgress* progress) {
     CDeviceOperations& ops = s.Operations();
     CHeadlessPrompts& prompts = s.Prompts();
     const int messages = prompts.MessageCount();
@@ -201,7 +228,28 @@ BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uin
     }
     const int refused = prompts.RefusedCount();
     const int beforeStart = prompts.MessageCount();
-    ops.OnFlashWrite();
+    const CFlashEndToGuard endToGuard(ops.Transfer(), guard);
+    if (guard && progress) {
+        switch (guard->Start(*progress)) {
+        case FlashGuardStart::Started:
+            break;
+        case FlashGuardStart::IdChangeNotConfirmed: {
+            BoardOutcome notStarted = Plain(kExitFailed, QStringLiteral("Flash write not started"));
+            notStarted.refused = true;
+            return notStarted;
+        }
+        case FlashGuardStart::NoSnapshot:
+            return Plain(kExitFailed, QStringLiteral("Flash write not started: no snapshot could be kept before it"));
+        case FlashGuardStart::Cancelled:
+            return Plain(kExitInterrupted, QStringLiteral("Interrupted"));
+        case FlashGuardStart::NotConfirmed:
+        case FlashGuardStart::NotPossible:
+        case FlashGuardStart::SubBoardLost:
+            return Failure(s, kExitNotFound, beforeStart); // "Sub board was not found"
+        }
+    } else {
+        ops.OnFlashWrite();
+    }
     if (!ops.IsFlashWriting()) {
         if (prompts.RefusedCount() != refused) {
             BoardOutcome notStarted = Plain(kExitFailed, QStringLiteral("Flash write not started"));
@@ -225,6 +273,9 @@ BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uin
     outcome.status = FlashResultStatus(outcome.message, s.I2cErrorShown());
     // "I2C communication error" is told when the result field shows it.
     outcome.shown = outcome.message == QLatin1String("I2C communication error");
+    if (guard && progress && guard->AfterSnapshotDue()) {
+        guard->TakeAfterSnapshot(*progress);
+    }
     return outcome;
 }
 

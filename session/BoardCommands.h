@@ -13,7 +13,9 @@
 #include <optional>
 
 class CBoardSession;
+class CFlashWriteGuard;
 class CSimulation;
+class ISnapshotProgress;
 
 struct BoardOutcome {
     int status = kExitOk;
@@ -50,8 +52,11 @@ BoardOutcome WriteInitialParameters(CBoardSession& s, const InitialParameterTabl
 
 // The window's flash write of a flash-write file: loaded and checked, the ID of `id` (else the file's),
 // written and verified. A change of the IC's ID is asked through the prompts (answered beforehand).
-// On success `message` is the result the window shows.
-BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uint32_t> id, CSimulation* simulation);
+// On success `message` is the result the window shows. With `guard` (made on this session's device
+// operations) the write is guarded as the window's is (snapshot/FlashWriteGuard.h): a snapshot before
+// it, shown through `progress`, the flash-write history, and a snapshot after a successful write.
+BoardOutcome FlashWrite(CBoardSession& s, const QString& path, std::optional<uint32_t> id, CSimulation* simulation,
+                        CFlashWriteGuard* guard = nullptr, ISnapshotProgress* progress = nullptr);
 
 // "Start measure"; `simulation` (may be null) gets its moment.
 void StartMeasurement(CBoardSession& s, CSimulation* simulation);

@@ -45,6 +45,15 @@ std::unique_ptr<CSimulation> CSimulation::Create(const std::optional<QString>& m
             options.UserId = *id;
         } else if (key == QLatin1String("initial")) {
             sim->m_initialPath = value;
+        } else if (key == QLatin1String("unanswered")) {
+            for (const QString& reg : value.split(QLatin1Char(','))) {
+                const auto r = ParseHexValue(reg, 0xFF);
+                if (!r) {
+                    *error = QStringLiteral("--simulate-unanswered takes registers 00 to FF: %1").arg(value);
+                    return nullptr;
+                }
+                sim->m_unanswered.push_back(static_cast<uint8_t>(*r));
+            }
         } else if (key == QLatin1String("record")) {
             sim->m_recordPath = value;
         } else if (key == QLatin1String("fault")) {
@@ -100,6 +109,9 @@ bool CSimulation::Prepare(QString* error) {
         }
         m_board->WriteFlash(CSimSubBoard::kInitialDataAddress,
                             std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    if (!m_unanswered.empty()) {
+        m_board->SetUnansweredRegisters(m_unanswered);
     }
     switch (m_fault) {
     case Fault::Silent:

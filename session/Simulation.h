@@ -8,6 +8,7 @@
 //   --simulate-fault=NAME[:N]  silent | silent-later | verify | i2c | i2c-recover | step-silent |
 //                            comm-error[:N] | unplug[:N]
 //   --simulate-record=FILE   at the end, every report the board received, one hexadecimal line each
+//   --simulate-unanswered=REG[,REG...]  registers (hexadecimal) whose reads the board does not answer
 
 #include "sim/SimSubBoard.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CSimulation {
 public:
@@ -48,4 +50,5 @@ private:
     uint64_t m_faultAfter = 0; // records before a timed fault acts; 0: at once
     QString m_initialPath;
     QString m_recordPath;
+    std::vector<uint8_t> m_unanswered;
 };

@@ -305,6 +305,15 @@ void CSimSubBoard::ClearFaults() {
     m_stepFaults.clear();
     m_bCorruptNextWrite = false;
     m_bSilent = false;
+    m_unanswered.fill(false);
+}
+
+void CSimSubBoard::SetUnansweredRegisters(const std::vector<uint8_t>& registers) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unanswered.fill(false);
+    for (const uint8_t reg : registers) {
+        m_unanswered[reg] = true;
+    }
 }
 
 void CSimSubBoard::SetSilent(bool silent) {
@@ -536,6 +545,9 @@ void CSimSubBoard::HandleCommand(const HidReport& report) {
         break;
     case CMD_READ_WORD: {
         const uint8_t reg = P(report, 1);
+        if (m_unanswered[reg]) {
+            break;
+        }
         HidReport answer = AnswerReport(ANS_WORD, reg);
         PutWord(&P(answer, 2), m_registers[reg]);
         Answer(answer);

@@ -123,7 +123,10 @@ public:
     void InjectVerifyMismatch();
     // No answers and no measurement blocks at all (writes are still taken and recorded).
     void SetSilent(bool silent);
-    // Drops every fault still armed above (pending errors, step faults, a pending mismatch, silence).
+    // Reads of these registers get no answer, as if the IC did not have them (all else answers).
+    void SetUnansweredRegisters(const std::vector<uint8_t>& registers);
+    // Drops every fault still armed above (pending errors, step faults, a pending mismatch, silence,
+    // unanswered registers).
     void ClearFaults();
     // kFloodIntervalMs gives 1000 blocks per second.
     void SetMeasureIntervalMs(uint32_t intervalMs);
@@ -205,6 +208,7 @@ private:
     bool m_bVerifyOk = true;
     bool m_bCorruptNextWrite = false;
     std::map<uint8_t, PendingFault> m_stepFaults;
+    std::array<bool, 256> m_unanswered{};
 
     // Measurement.
     bool m_bMeasuring = false;

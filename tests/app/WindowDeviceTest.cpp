@@ -39,6 +39,17 @@ protected:
 
     QString Result() const { return dlg->Edit(1042)->text(); }
 
+    // Flash write first asks the guard's confirmation; the messages of the write itself follow it.
+    QStringList WriteMessages() const {
+        QStringList texts = prompts.MessageTexts();
+        if (texts.isEmpty() || !texts.front().startsWith(QStringLiteral("Flash write into the IC?"))) {
+            ADD_FAILURE() << "the write was not confirmed first";
+            return texts;
+        }
+        texts.removeFirst();
+        return texts;
+    }
+
     std::vector<uint8_t> image;
 };
 
@@ -66,7 +77,7 @@ TEST_F(WindowDevice, ProfileIsWrittenIntoTheFlash) {
             EXPECT_TRUE(Enabled(id)) << id;
         }
         EXPECT_FALSE(Enabled(1001));
-        EXPECT_TRUE(prompts.Messages().empty());
+        EXPECT_TRUE(WriteMessages().isEmpty());
         TearDown();
         prompts.Clear();
     }
@@ -109,10 +120,10 @@ TEST_F(WindowDevice, ChangedIdIsAskedForAndLandsAt0x8180) {
     dlg->Edit(1044)->setText(QStringLiteral("1234ABCD"));
     prompts.QueueAnswer(PromptAnswer::Yes);
     Click(1041);
-    ASSERT_FALSE(prompts.Messages().empty());
-    EXPECT_EQ(prompts.Messages()[0].text,
+    ASSERT_EQ(prompts.Messages().size(), 2u); // the guard's confirmation, then the transfer's own question
+    EXPECT_EQ(prompts.Messages()[1].text,
               QStringLiteral("Detect an ID Change : [ 0x00000000 ] -> [ 0x1234abcd ]\nFlash Write OK?"));
-    EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Question);
+    EXPECT_EQ(prompts.Messages()[1].icon, PromptIcon::Question);
     ASSERT_TRUE(WaitFor([&] { return Result() == QStringLiteral("Flash write success"); }, 20000));
     EXPECT_EQ(sim->ReadFlash(0x8180, 4), (std::vector<uint8_t>{0x23, 0x56, 0x8A, 0xBC}));
     EXPECT_EQ(sim->Register(0x36), 0xABCD);
@@ -128,8 +139,7 @@ TEST_F(WindowDevice, FailuresEndTheWriteAndRestoreTheControls) {
     Click(1041);
     ASSERT_TRUE(WaitFor([&] { return Result() == QStringLiteral("Verify error"); }, 20000));
     Settle(1600); // the watchdog stays quiet
-    EXPECT_EQ(prompts.MessageTexts(),
-              QStringList{QStringLiteral("Flash write verify error\nPlease retry the flash write")});
+    EXPECT_EQ(WriteMessages(), QStringList{QStringLiteral("Flash write verify error\nPlease retry the flash write")});
     EXPECT_EQ(dlg->ResultBackground(), QColor(255, 0, 0));
     EXPECT_EQ(dlg->ResultTextColor(), QColor(255, 255, 255));
     EXPECT_TRUE(Enabled(1040));
@@ -143,10 +153,9 @@ TEST_F(WindowDevice, FailuresEndTheWriteAndRestoreTheControls) {
     sim->FailTransferStep(XFER_WRITE, SimStepFault::StatusZero, 3);
     Click(1041);
     ASSERT_TRUE(WaitFor([&] { return Result() == QStringLiteral("Flash write aborted."); }, 20000));
-    ASSERT_EQ(prompts.Messages().size(), 1u);
-    EXPECT_EQ(prompts.Messages()[0].text, QStringLiteral("Flash Write Communication Error!"));
-    EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("Voltaris"));
-    EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Error);
+    ASSERT_EQ(WriteMessages(), QStringList{QStringLiteral("Flash Write Communication Error!")});
+    EXPECT_EQ(prompts.Messages()[1].caption, QStringLiteral("Voltaris"));
+    EXPECT_EQ(prompts.Messages()[1].icon, PromptIcon::Error);
     EXPECT_TRUE(Enabled(1041));
 }
 
@@ -166,10 +175,9 @@ TEST_F(WindowDevice, PullingTheCableDuringAWriteEndsItAsARemovalInEitherOrder) {
         EXPECT_EQ(dlg->ResultTextColor(), QColor(255, 255, 255));
         // Past the watchdog's time and the removal notification: nothing more is said.
         Settle(1600);
-        ASSERT_EQ(prompts.Messages().size(), 1u);
-        EXPECT_EQ(prompts.Messages()[0].text, QStringLiteral("Disconnect the USB device"));
-        EXPECT_EQ(prompts.Messages()[0].caption, QStringLiteral("error"));
-        EXPECT_EQ(prompts.Messages()[0].icon, PromptIcon::Warning);
+        ASSERT_EQ(WriteMessages(), QStringList{QStringLiteral("Disconnect the USB device")});
+        EXPECT_EQ(prompts.Messages()[1].caption, QStringLiteral("error"));
+        EXPECT_EQ(prompts.Messages()[1].icon, PromptIcon::Warning);
         EXPECT_EQ(Result(), QStringLiteral("USB communication error"));
         EXPECT_EQ(dlg->StatusText(3), QString());
         EXPECT_EQ(dlg->StatusText(4), QString());

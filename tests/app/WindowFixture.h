@@ -50,6 +50,7 @@ protected:
         options.tick = o.tickSource ? o.tickSource : o.manualTick ? &tick : nullptr;
         options.settingsPath = settingsPath;
         options.journalPath = dir.File(QStringLiteral("Recovery.log"));
+        options.snapshotFolder = SnapshotFolder();
         options.commandTail = o.tail;
         options.keys = o.keys;
         dlg = std::make_unique<CVoltarisDlg>(options);
@@ -83,6 +84,9 @@ protected:
             QThread::msleep(5);
         }
     }
+
+    // The test's own IC snapshots and flash-write history.
+    QString SnapshotFolder() const { return dir.File(QStringLiteral("snapshots")); }
 
     bool WaitForDetection() {
         return WaitFor([&] { return !dlg->StatusText(4).isEmpty(); });

@@ -286,6 +286,9 @@ TEST_F(Window, NewRowsFollowTheBottomOnlyWhenTheViewIsThere) {
     EXPECT_EQ(view->rowAt(0), 0) << "a user who scrolled up keeps the view";
 }
 
+// The IC snapshot items, after the device items and before the mode's own.
+#define SNAPSHOT_ITEMS "IC snapshot...", "Compare snapshots...", "Flash write history...", "Restore from snapshot..."
+
 TEST_F(Window, SystemMenuOfEachMode) {
     const struct {
         const char* tail;
@@ -293,15 +296,15 @@ TEST_F(Window, SystemMenuOfEachMode) {
         const char* pane1;
     } cases[] = {
         {"",
-         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Accuracy &report...", "",
+         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", SNAPSHOT_ITEMS, "", "Accuracy &report...", "",
           "About Voltaris(&A)...", "", "Close"},
          ""},
         {"-EXTENDED",
-         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Save CSV File(&S)...",
+         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", SNAPSHOT_ITEMS, "", "Save CSV File(&S)...",
           "Log Item Setting(&I)...", "", "Accuracy &report...", "", "About Voltaris(&A)...", "", "Close"},
          " [Extended Mode]"},
         {"-demo2",
-         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", "Accuracy &report...", "",
+         {"Load LogFile(&L)...", "", "User ID(&U)...", "", "Initial Data(&D)...", "", SNAPSHOT_ITEMS, "", "Accuracy &report...", "",
           "About Voltaris(&A)...", "", "Close"},
          " [Demo Mode2]"},
     };
@@ -315,10 +318,16 @@ TEST_F(Window, SystemMenuOfEachMode) {
         }
         EXPECT_EQ(items, c.items) << c.tail;
         EXPECT_FALSE(dlg->MenuAction(IDM_INITIAL)->isEnabled());
+        for (const int command : {IDM_LOADLOG, IDM_USERID, IDM_INITIAL, IDM_ABOUTBOX, IDM_SNAPSHOT,
+                                  IDM_COMPARESNAPSHOTS, IDM_FLASHHISTORY, IDM_RESTORESNAPSHOT}) {
+            ASSERT_NE(dlg->MenuAction(command), nullptr) << command;
+            EXPECT_EQ(dlg->MenuAction(command)->data().toInt(), command);
+        }
         EXPECT_EQ(dlg->StatusText(1), QString::fromLatin1(c.pane1));
         TearDown();
     }
 }
+#undef SNAPSHOT_ITEMS
 
 TEST_F(Window, DemoModeWritesNothingToTheSubBoard) {
     StartOptions o;

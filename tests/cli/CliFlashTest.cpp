@@ -7,6 +7,20 @@ namespace {
 const QString kSim = QStringLiteral("--simulate");
 constexpr uint16_t kQX81A = 337, kQX81B = 355, kQX81C = 376;
 
+// stderr without the guard's notes (where the snapshots went, the history's count of writes), which
+// the snapshot tests check; what is left is what the write itself says.
+QStringList WithoutGuardNotes(const QStringList& lines) {
+    QStringList rest;
+    for (const QString& line : lines) {
+        if (!line.startsWith(QStringLiteral("voltaris-cli: Snapshot before the write: ")) &&
+            !line.startsWith(QStringLiteral("voltaris-cli: Snapshot after the write: ")) &&
+            !line.startsWith(QStringLiteral("voltaris-cli: The flash-write history holds "))) {
+            rest << line;
+        }
+    }
+    return rest;
+}
+
 TEST(CliFlash, InfoOfEveryKindOfFile) {
     const CCliRig rig;
     const QString a = rig.File(QStringLiteral("a.txt"));
@@ -59,7 +73,7 @@ TEST(CliFlash, WritesTheFileAndAConfirmedNewId) {
     const CliResult plain = rig.Run({kSim, QStringLiteral("flash"), a});
     EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.OutLines(), QStringList{QStringLiteral("Flash write success")});
-    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+    EXPECT_EQ(WithoutGuardNotes(plain.ErrLines()), QStringList{}) << plain.err.toStdString();
 
     const QString record = rig.File(QStringLiteral("record.txt"));
     const CliResult changed =
@@ -67,7 +81,7 @@ TEST(CliFlash, WritesTheFileAndAConfirmedNewId) {
                  QStringLiteral("--id"), QStringLiteral("0x1234ABCD"), QStringLiteral("--yes")});
     EXPECT_EQ(changed.status, 0) << changed.err.toStdString();
     EXPECT_EQ(changed.OutLines(), QStringList{QStringLiteral("Flash write success")});
-    EXPECT_EQ(changed.ErrLines(),
+    EXPECT_EQ(WithoutGuardNotes(changed.ErrLines()),
               QStringList{QStringLiteral(
                   "voltaris-cli: Detect an ID Change : [ 0x00000000 ] -> [ 0x1234abcd ] Flash Write OK?")});
     // The block written to flash 0x8180 starts with the new ID (image bytes 0x80-0x83), right after the
@@ -123,7 +137,7 @@ TEST(CliFlash, TheWindowsChecksRefuseTheWrite) {
         for (const QString& line : x.err) {
             expected << QStringLiteral("voltaris-cli: ") + line;
         }
-        EXPECT_EQ(r.ErrLines(), expected);
+        EXPECT_EQ(WithoutGuardNotes(r.ErrLines()), expected);
         EXPECT_TRUE(r.out.isEmpty());
         // Nothing of a transfer went out: the commands stop at the detection read.
         const std::vector<HidReport> reports = ReadRecord(record);
@@ -175,7 +189,7 @@ TEST(CliFlash, EachEndOfAFailedWriteHasItsStatus) {
         for (const QString& line : x.err) {
             expected << QStringLiteral("voltaris-cli: ") + line;
         }
-        EXPECT_EQ(r.ErrLines(), expected) << x.fault;
+        EXPECT_EQ(WithoutGuardNotes(r.ErrLines()), expected) << x.fault;
         EXPECT_EQ(r.OutLines(), x.out) << x.fault;
     }
 }

@@ -3,6 +3,7 @@
 #include "device/FlashWord.h"
 
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ CCliRig::CCliRig() : m_settings(m_dir.File(QStringLiteral("Voltaris.ini"))) {
 std::unique_ptr<QProcess> CCliRig::Start(const QStringList& args) const {
     auto process = std::make_unique<QProcess>();
     process->setWorkingDirectory(m_dir.Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
+    process->setProcessEnvironment(environment);
     process->start(QStringLiteral(VOLTARIS_CLI_PATH),
                    QStringList{QStringLiteral("--settings"), m_settings} + args);
     EXPECT_TRUE(process->waitForStarted(10000)) << "voltaris-cli did not start";

@@ -1,7 +1,7 @@
 #pragma once
 // Running the voltaris-cli program itself, as a script on a bench would: arguments in, exit status,
-// stdout and stderr out. Every run gets the rig's own settings file, so no test reads or changes the
-// developer's Voltaris.ini.
+// stdout and stderr out. Every run gets the rig's own settings file and data folder (its snapshots and
+// flash-write history), so no test reads or changes the developer's.
 
 #include "link/Protocol.h"
 #include "tests/support/TestPaths.h"
@@ -32,6 +32,9 @@ public:
 
     QString File(const QString& name) const { return m_dir.File(name); }
     QString SettingsPath() const { return m_settings; }
+    // $XDG_DATA_HOME of the runs, and the snapshot folder in it.
+    QString DataHome() const { return m_dir.File(QStringLiteral("data")); }
+    QString SnapshotFolder() const { return DataHome() + QStringLiteral("/Voltaris/snapshots"); }
 
     // Runs the program with --settings and `args`, and waits for its end (a generous bound).
     CliResult Run(const QStringList& args, int timeoutMs = 60000) const;
