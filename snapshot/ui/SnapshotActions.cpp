@@ -41,8 +41,11 @@ CSnapshotActions::~CSnapshotActions() {
 }
 
 bool CSnapshotActions::IcFree() const {
-    return m_nBusy == 0 && m_ops.Context().link.m_bMeasuring.load() == 0 && !m_ops.IsFlashWriting() &&
-           !m_ops.Transfer().IsBlockWriting();
+    return m_nBusy == 0 && !IcInUse();
+}
+
+bool CSnapshotActions::IcInUse() const {
+    return m_ops.Context().link.m_bMeasuring.load() == 1 || m_ops.IsFlashWriting() || m_ops.Transfer().IsBlockWriting();
 }
 
 bool CSnapshotActions::RefuseWhileIcBusy(const QString& what) {
@@ -151,7 +154,7 @@ void CSnapshotActions::OnRestoreSnapshot() {
                           QString(), PromptIcon::Warning);
         return;
     }
-    if (!IcFree()) { // a measurement may have been started while the file dialog was open
+    if (IcInUse()) { // a measurement may have been started while the file dialog was open
         return;
     }
     const CBusyNote note(m_window.data(), QStringLiteral("Restore from snapshot"),

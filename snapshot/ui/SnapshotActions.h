@@ -47,6 +47,7 @@ public:
 private:
     class CBusyScope;
     bool RefuseWhileIcBusy(const QString& what);
+    bool IcInUse() const; // a measurement or a transfer
     std::optional<QString> AskSnapshotFile(const QString& title);
     void TakeAfterSnapshot();
 

@@ -6,6 +6,7 @@
 #include "link/ReportReceiver.h"
 #include "sim/SimSubBoard.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/device/SimWindow.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -19,81 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class CSimWindow {
-public:
-    CSimWindow()
-        : board(SimOptions{kSimModelQX81C, 300, 1, true, 0x00C0FFEE}), ops(MakeSetup()),
-          receiver(board, tick, link, MakeHooks()) {
-        view.model = IC_QX81C;
-        view.pump = [this](int ms) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
-        };
-        board.FindDevice();
-        board.OpenDevice();
-        receiver.StartReceiveThread(1, false);
-    }
-    ~CSimWindow() { receiver.StopReceiveThread(); }
-
-    // The window's drain of the report queue.
-    void Drain() {
-        std::lock_guard lock(receiver.m_csQueue);
-        ReportPayload p{};
-        while (receiver.TakeHead(p)) {
-            if (p[0] == ANS_WORD) {
-                ops.HandleWordAnswer(p[1], static_cast<uint16_t>(p[2] | (p[3] << 8)));
-            }
-            ops.CompleteFlashWrite(p);
-        }
-    }
-
-    // Runs the window until the flash write has ended (timer 1 included), at most `limit`.
-    void RunFlashWrite(std::chrono::milliseconds limit = 20s) {
-        const auto start = Clock::now();
-        auto nextTick = start + 250ms;
-        while (ops.IsFlashWriting() && Clock::now() - start < limit) {
-            Drain();
-            if (view.TimerRunning() && Clock::now() >= nextTick) {
-                nextTick += 250ms;
-                ops.OnWatchdogTimer();
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-    }
-
-    std::vector<uint8_t> LoadImageFile(size_t blocks, uint16_t profile, uint32_t id) {
-        const std::vector<uint8_t> image = MakeImage(blocks, profile, 0x0777, id);
-        const QString path = dir.File(QStringLiteral("profile.txt"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string hex = ImageToHex(image);
-        for (size_t i = 0; i < hex.size(); i += 256) {
-            f.write((hex.substr(i, 256) + "\r\n").c_str());
-        }
-        f.close();
-        ops.FlashFile().LoadFile(path);
-        return image;
-    }
-
-    CTestDir dir;
-    CSimSubBoard board;
-    SharedLinkState link;
-    CSystemTick tick;
-    CScriptedPrompts prompts;
-    CFakeView view;
-    CIniSetting setting;
-    CDeviceOperations ops;
-    CReportReceiver receiver;
-
-private:
-    CDeviceOperations::Setup MakeSetup() { return {board, link, prompts, view, setting, tick}; }
-    CReportReceiver::Hooks MakeHooks() {
-        CReportReceiver::Hooks hooks;
-        hooks.handleTransferAnswer = [this](const HidReport& r) { return ops.HandleTransferAnswer(r); };
-        return hooks;
-    }
-};
 
 TEST(SimEndToEnd, FlashWriteOf62Blocks) {
     CSimWindow w;

@@ -7,6 +7,9 @@
 #include "log/CsvExport.h"
 #include "log/LogFileWriter.h"
 #include "settings/IniSetting.h"
+#include "snapshot/FlashHistory.h"
+#include "snapshot/Snapshot.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,6 @@
 #include <QFile>
 #include <QPainter>
 
-#include <csignal>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,29 +25,6 @@
 #include <vector>
 
 namespace {
-
-// While it lives, no file of this process may grow beyond `bytes`: a write past it fails with EFBIG
-// (SIGXFSZ, which would end the process, is ignored meanwhile).
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    CFileSizeLimit(const CFileSizeLimit&) = delete;
-    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 CLogRecords SomeRecords(int count) {
     CLogRecords records;
@@ -106,6 +85,14 @@ std::vector<Writer> AllWriters(const CLogRecords& records, const CIniSetting& se
          [&](const QString& path) {
              return WriteGraphImage(path, GraphImageFormat::Svg, QSize(300, 200), 1, NoisyPicture).ok;
          }},
+        {"IC snapshot",
+         [&](const QString& path) {
+             IcSnapshot snapshot;
+             snapshot.time = QStringLiteral("2026-12-12T10:00:00+01:00");
+             snapshot.registers.assign(256, uint16_t{0x1234});
+             QString error;
+             return SaveSnapshotFile(path, snapshot, &error);
+         }},
     };
 }
 
@@ -132,7 +119,16 @@ int RunUnprivileged(const std::function<bool()>& body) {
 TEST(WriterFailure, AWriteThatFailsPartWayKeepsTheOlderFileWhole) {
     const CLogRecords records = SomeRecords(2000);
     CIniSetting settings;
-    const std::vector<Writer> writers = AllWriters(records, settings);
+    std::vector<Writer> writers = AllWriters(records, settings);
+    // The flash-write history lives in the program's own data folder, never in one that takes no new
+    // file (it needs its lock file there), so it is only here.
+    writers.push_back({"flash-write history", [](const QString& path) {
+                           FlashHistoryEntry entry;
+                           entry.time = QStringLiteral("2026-12-12T10:00:00.000+01:00");
+                           entry.result = QStringLiteral("Flash write success");
+                           QString error;
+                           return CFlashHistory(path).Append(entry, &error);
+                       }});
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
         CTestDir dir;
