@@ -8,10 +8,6 @@
 
 namespace {
 
-QString IdText32(uint32_t id) {
-    return QFormat("0x%08X", id);
-}
-
 QString HistoryTimeText(const QDateTime& time) {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
@@ -87,7 +83,7 @@ FlashGuardStart CFlashWriteGuard::StartGuarded(ISnapshotProgress& progress) {
     const SnapshotTaking before = TakeSnapshot(progress);
     const std::optional<uint32_t> userId = before.snapshot.userId; // read first, so known even if it stopped later
     if (userId) {
-        m_entry.userId = IdText32(*userId);
+        m_entry.userId = UserIdText(*userId);
     }
     QString problem = before.reason;
     if (before.outcome == SnapshotOutcome::Taken) {
@@ -133,10 +129,10 @@ FlashGuardStart CFlashWriteGuard::StartGuarded(ISnapshotProgress& progress) {
     if (userId) {
         const int writes = m_history.CountWrites(*userId);
         count = writes == 1 ? QStringLiteral("The flash-write history holds 1 write for user ID %1.")
-                                  .arg(IdText32(*userId))
+                                  .arg(UserIdText(*userId))
                             : QStringLiteral("The flash-write history holds %1 writes for user ID %2.")
                                   .arg(writes)
-                                  .arg(IdText32(*userId));
+                                  .arg(UserIdText(*userId));
     } else {
         count = QStringLiteral("The user ID could not be read, so the flash-write history cannot tell how often "
                                "this IC was written.");
@@ -164,7 +160,7 @@ FlashGuardStart CFlashWriteGuard::StartGuarded(ISnapshotProgress& progress) {
         return open ? FlashGuardStart::IdChangeNotConfirmed : FlashGuardStart::SubBoardLost;
     }
     if (const std::optional<FlashImageIds> ids = transfer.ImageIds()) {
-        m_entry.idWritten = IdText32(ids->id);
+        m_entry.idWritten = UserIdText(ids->id);
     }
     m_bWriting = true;
     Record(QLatin1String(kHistoryInterrupted));

@@ -385,6 +385,10 @@ int IcSnapshot::UnreadCount() const {
     return unread;
 }
 
+QString UserIdText(uint32_t id) {
+    return QFormat("0x%08X", id);
+}
+
 QString SnapshotModelName(IcModel model) {
     return model == IC_NONE ? QStringLiteral("none") : ModelName(model);
 }
@@ -396,7 +400,7 @@ std::vector<SnapshotLine> SnapshotLines(const IcSnapshot& s) {
         {kModel, SnapshotModelName(s.model)},
         {kPeriod, QFormat("%u s", static_cast<unsigned>(s.period))},
         {kCommunication, CommunicationText(s.commType, s.i2cClock)},
-        {kUserId, s.userId ? QFormat("0x%08X", *s.userId) : kUnread},
+        {kUserId, s.userId ? UserIdText(*s.userId) : kUnread},
         {kRegisters, RegisterName(s.firstRegister) + QLatin1Char('-') + RegisterName(s.lastRegister)},
     };
     for (size_t i = 0; i < s.registers.size(); ++i) {

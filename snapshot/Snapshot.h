@@ -59,6 +59,8 @@ struct IcSnapshot {
 
 // The model's name in a snapshot: the log file's names, and "none" for no model.
 QString SnapshotModelName(IcModel model);
+// A user ID as snapshots, the flash-write history and the restore show it: "0x00C0FFEE".
+QString UserIdText(uint32_t id);
 
 // One value line of the file.
 struct SnapshotLine {

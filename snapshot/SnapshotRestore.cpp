@@ -7,10 +7,6 @@
 
 namespace {
 
-QString IdText32(uint32_t id) {
-    return QFormat("0x%08X", id);
-}
-
 QString InitialValueText(size_t entry, uint32_t value) {
     return InitialFields()[entry].hex ? QFormat("0x%04x", value & 0xFFFF) : QFormat("%u", value & 0xFFFF);
 }
@@ -65,7 +61,7 @@ std::optional<RestorePlan> CSnapshotRestore::Plan(const IcSnapshot& snapshot) {
         }
         if (*current != *snapshot.userId) {
             plan.userId = *snapshot.userId;
-            plan.changes.push_back({QStringLiteral("user id"), IdText32(*current), IdText32(*snapshot.userId)});
+            plan.changes.push_back({QStringLiteral("user id"), UserIdText(*current), UserIdText(*snapshot.userId)});
         }
     } else {
         plan.notes << QStringLiteral("The snapshot did not read the user ID: it is left as it is.");
