@@ -3,12 +3,32 @@
 #include "common/TextFormat.h"
 #include "log/ui/ProgressDlg.h"
 
+#include <QApplication>
+
+namespace {
+
+// The window under a closed modal dialog gets its activation and its keyboard focus back (not every
+// platform gives the activation back by itself, and the request is handled as an event: it is let
+// through at once, so the focus is where it belongs before the next step of the work).
+void GiveFocusBack(QWidget* owner, QWidget* focus) {
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (focus && focus->isVisible() && focus->isEnabled()) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace
+
 CSnapshotProgress::CSnapshotProgress(QWidget* owner, QString title) : m_owner(owner), m_title(std::move(title)) {}
 
 CSnapshotProgress::~CSnapshotProgress() = default;
 
 void CSnapshotProgress::Begin(int steps) {
     m_nSteps = steps > 0 ? steps : 1;
+    m_focusBefore = QApplication::focusWidget();
     m_pDlg = std::make_unique<CProgressDlg>(m_owner.data());
     m_pDlg->setWindowModality(Qt::WindowModal);
     m_pDlg->SetTitle(m_title);
@@ -33,11 +53,14 @@ bool CSnapshotProgress::Step(int done) {
 }
 
 void CSnapshotProgress::End() {
-    m_pDlg.reset();
+    if (m_pDlg) {
+        m_pDlg.reset();
+        GiveFocusBack(m_owner.data(), m_focusBefore.data());
+    }
 }
 
 CBusyNote::CBusyNote(QWidget* owner, const QString& title, const QString& message)
-    : m_pDlg(std::make_unique<CProgressDlg>(owner)) {
+    : m_owner(owner), m_focusBefore(QApplication::focusWidget()), m_pDlg(std::make_unique<CProgressDlg>(owner)) {
     m_pDlg->setWindowModality(Qt::WindowModal);
     m_pDlg->SetTitle(title);
     m_pDlg->ShowAbortButton(false);
@@ -47,4 +70,7 @@ CBusyNote::CBusyNote(QWidget* owner, const QString& title, const QString& messag
     m_pDlg->Refresh();
 }
 
-CBusyNote::~CBusyNote() = default;
+CBusyNote::~CBusyNote() {
+    m_pDlg.reset();
+    GiveFocusBack(m_owner.data(), m_focusBefore.data());
+}

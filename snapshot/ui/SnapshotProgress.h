@@ -1,7 +1,7 @@
 #pragma once
 // The progress of a snapshot in the window: the log's progress dialog with its Abort button, modal to
 // the main window while it is shown (nothing else may use the sub board meanwhile). Abort stops the
-// snapshot after the read under way.
+// snapshot after the read under way. When it closes, the keyboard focus goes back where it was.
 
 #include "snapshot/SnapshotTaker.h"
 
@@ -24,6 +24,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_focusBefore;
     QString m_title;
     int m_nSteps = 0;
     std::unique_ptr<CProgressDlg> m_pDlg;
@@ -38,5 +39,7 @@ public:
     CBusyNote& operator=(const CBusyNote&) = delete;
 
 private:
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_focusBefore;
     std::unique_ptr<CProgressDlg> m_pDlg;
 };
