@@ -166,6 +166,9 @@ TEST_F(WindowDevice, PullingTheCableDuringAWriteEndsItAsARemovalInEitherOrder) {
         Start();
         ASSERT_TRUE(WaitForDetection());
         OpenProfile(WriteProfile(62));
+        // The board leaves the 11th block unanswered, so the write is still under way when the cable
+        // is pulled however slowly this test runs (the receive thread drives the write on its own).
+        sim->FailTransferStep(XFER_WRITE, SimStepFault::NoAnswer, 11);
         Click(1041);
         ASSERT_TRUE(WaitFor([&] { return sim->ReceivedBlocks().size() > 10; }));
         sim->Unplug(order);
