@@ -40,17 +40,20 @@ LogFileResult WriteGraphImage(const QString& path, GraphImageFormat format, QSiz
     if (!OpenForSafeWrite(file)) {
         return LogFileResult::Failure(CannotCreateText(path, file.errorString()));
     }
+    // Both formats are encoded into memory first and written in one piece. The SVG writer's own text
+    // stream does not pass on a failed write, which would let a cut file replace the target; the PNG
+    // encoder leaves the middle of an encode by a long jump when its device refuses bytes, which
+    // skips the release of its row buffer. Encoding into memory never fails that way, and the one
+    // write below reports a full disk itself.
     bool written = false;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     if (format == GraphImageFormat::Png) {
         const QImage image = PaintGraphImage(size, scale, paint);
         // Qt's PNG quality is the zlib effort turned round: 80 is level 1, which makes a graph's
         // mostly white picture almost as small as the default effort does, in a fraction of the time.
-        written = !image.isNull() && image.save(&file, "PNG", 80);
+        written = !image.isNull() && image.save(&buffer, "PNG", 80);
     } else {
-        // Drawn into memory first, then written in one piece: the SVG writer's own text stream does not
-        // pass on a failed write, which would let a cut file replace the target.
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size);
@@ -64,8 +67,8 @@ LogFileResult WriteGraphImage(const QString& path, GraphImageFormat format, QSiz
             paint(p);
             written = p.end();
         }
-        written = written && file.write(buffer.data()) == buffer.size();
     }
+    written = written && file.write(buffer.data()) == buffer.size();
     if (!written) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
                                                                      : QStringLiteral("the picture could not be encoded");
