@@ -356,10 +356,11 @@ py::object CPyMeasurement::Next() {
                 Close(); // the board stops at once, not when the loop asks for more
             }
             py::array row(RecordDtype(m_bExtended), std::vector<py::ssize_t>{1});
+            CRowClock clock;
             if (m_bExtended) {
-                RecordToRow(record, *static_cast<ExtendedRow*>(row.mutable_data()));
+                RecordToRow(record, *static_cast<ExtendedRow*>(row.mutable_data()), clock);
             } else {
-                RecordToRow(record, *static_cast<NormalRow*>(row.mutable_data()));
+                RecordToRow(record, *static_cast<NormalRow*>(row.mutable_data()), clock);
             }
             return row[py::int_(0)];
         }

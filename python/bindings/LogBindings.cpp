@@ -44,9 +44,9 @@ public:
             return;
         }
         if (m_bExtended) {
-            RecordToRow(record, *static_cast<ExtendedRow*>(m_rows->Append()));
+            RecordToRow(record, *static_cast<ExtendedRow*>(m_rows->Append()), m_clock);
         } else {
-            RecordToRow(record, *static_cast<NormalRow*>(m_rows->Append()));
+            RecordToRow(record, *static_cast<NormalRow*>(m_rows->Append()), m_clock);
         }
     }
 
@@ -76,6 +76,7 @@ private:
     bool m_bNeedsExtended = false;
     LOGDATA m_scratch{};
     std::optional<CMappedRows> m_rows;
+    CRowClock m_clock;
 };
 
 struct LoadedRows {

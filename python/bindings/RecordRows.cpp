@@ -1,24 +1,19 @@
 #include "python/bindings/RecordRows.h"
 
-#include "analysis/RecordTime.h"
 #include "log/LogFileParser.h"
 
 #include <cstring>
 
-int64_t RecordTime(const LOGDATA& r) {
-    // Neighbouring records share their date: it is checked once per day of the log.
-    thread_local uint64_t lastDate = ~uint64_t{0};
-    thread_local bool lastDateReal = false;
+int64_t CRowClock::Time(const LOGDATA& r) {
     const uint64_t date = uint64_t{r.Year} << 32 | uint64_t{r.Month} << 16 | r.Day;
-    if (date != lastDate) {
-        lastDate = date;
-        lastDateReal = IsRealDateTime(r.Year, r.Month, r.Day, 0, 0, 0);
+    if (date != m_date) {
+        m_date = date;
+        m_bRealDate = IsRealDateTime(r.Year, r.Month, r.Day, 0, 0, 0);
     }
-    if (!lastDateReal || r.Hour > 23 || r.Minute > 59 || r.Second > 59) {
+    if (!m_bRealDate || r.Hour > 23 || r.Minute > 59 || r.Second > 59) {
         return kNotATime;
     }
-    thread_local CRecordClock clock;
-    return clock.Seconds(r);
+    return m_clock.Seconds(r);
 }
 
 bool SetRecordTime(int64_t time, LOGDATA& r) {
@@ -44,8 +39,8 @@ bool SetRecordTime(int64_t time, LOGDATA& r) {
     return true;
 }
 
-void RecordToRow(const LOGDATA& r, NormalRow& row) {
-    row.time = RecordTime(r);
+void RecordToRow(const LOGDATA& r, NormalRow& row, CRowClock& clock) {
+    row.time = clock.Time(r);
     row.rsoc = r.Rsoc;
     row.temp = r.Temp;
     row.volt = r.Volt;
@@ -57,8 +52,8 @@ void RecordToRow(const LOGDATA& r, NormalRow& row) {
     row.minDcurrent = r.MinDcurrent;
 }
 
-void RecordToRow(const LOGDATA& r, ExtendedRow& row) {
-    RecordToRow(r, row.figures);
+void RecordToRow(const LOGDATA& r, ExtendedRow& row, CRowClock& clock) {
+    RecordToRow(r, row.figures, clock);
     std::memcpy(row.items, r.Item, sizeof row.items);
 }
 
