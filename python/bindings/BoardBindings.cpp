@@ -2,11 +2,13 @@
 
 #include "python/bindings/BoardBindings.h"
 
+#include "common/VersionInfo.h"
 #include "device/FlashFile.h"
 #include "device/InitialParameters.h"
 #include "link/HidDevice.h"
 #include "measure/IcModel.h"
 #include "python/bindings/BoardErrors.h"
+#include "python/bindings/LogBindings.h"
 #include "python/bindings/RecordDtype.h"
 #include "python/bindings/RecordRows.h"
 #include "session/BoardCommands.h"
@@ -139,6 +141,18 @@ BoardOutcome CPySubBoard::Run(Work&& work) {
 
 std::string CPySubBoard::Model() {
     return ModelName(Session().Model()).toStdString();
+}
+
+py::dict CPySubBoard::Info() {
+    LogInfo info;
+    info.modelName = ModelName(Session().Model());
+    info.receiveInterval = m_setting.ReceiveInterval;
+    info.commType = m_setting.CommType == 0 ? 0 : 1;
+    if (info.commType == 0) {
+        info.i2cClock = m_setting.I2cClock;
+    }
+    info.guiText = GetVersionText(kVersionText);
+    return InfoDict(info);
 }
 
 uint16_t CPySubBoard::ReadWord(int64_t reg) {
@@ -467,6 +481,9 @@ Raises NotFound, NoAnswer or Disconnected when the board cannot be opened.)")
         .def_property_readonly("model", &CPySubBoard::Model,
                                "The detected IC: \"QX81A\", \"QX81B\", \"QX81C\" or \"Unknown IC\".")
         .def_property_readonly("measuring", &CPySubBoard::Measuring, "True while a measurement runs.")
+        .def_property_readonly("info", &CPySubBoard::Info,
+                               R"(The information line of a log of this board's records, as Log.info gives it: model,
+period_s (of the latest measure()), comm_type, i2c_clock_khz, gui. For write_log(..., info=board.info).)")
         .def("measure", &Measure, py::arg("period") = 1, py::arg("count") = py::none(),
              py::arg("duration") = py::none(), py::arg("extended") = false,
              R"(Starts measuring and returns the Measurement, an iterator of records.

@@ -42,6 +42,8 @@ public:
     bool Closed() const { return !m_session; }
     std::string Model();
     bool Measuring() const { return m_measurement != nullptr; }
+    // What the information line of a log of this board's records says.
+    py::dict Info();
 
     uint16_t ReadWord(int64_t reg);
     void WriteWord(int64_t reg, int64_t value);

@@ -111,6 +111,8 @@ LoadedRows LoadRows(const QString& path, bool forceExtended) {
     return {sink.TakeArray(result.extendedFile), result.extendedFile};
 }
 
+} // namespace
+
 py::dict InfoDict(const std::optional<LogInfo>& info) {
     py::dict d;
     if (!info) {
@@ -126,6 +128,8 @@ py::dict InfoDict(const std::optional<LogInfo>& info) {
     return d;
 }
 
+namespace {
+
 py::list ItemNames(const CIniSetting& setting) {
     py::list names;
     for (const tagLOGITEM& item : setting.LogItem) {
@@ -134,20 +138,31 @@ py::list ItemNames(const CIniSetting& setting) {
     return names;
 }
 
-// The run's information of a Log's info dict over a header made from the settings, as a conversion
-// keeps it.
+// The run's information of an info dict (Log.info, SubBoard.info) over a header made from the
+// settings, as a conversion keeps it. The version is always this program's.
 void ApplyInfo(const py::dict& info, LogFileHeader& header) {
+    auto number = [&info](const char* key) {
+        const int64_t v = info[key].cast<int64_t>();
+        if (v < 0 || v > 0xFFFF) {
+            throw py::value_error(std::string("info[\"") + key + "\"] must be 0 to 65535: " + std::to_string(v));
+        }
+        return static_cast<uint16_t>(v);
+    };
     if (info.contains("model")) {
         header.modelName = QString::fromStdString(py::str(info["model"]).cast<std::string>());
     }
     if (info.contains("period_s")) {
-        header.receiveInterval = info["period_s"].cast<uint16_t>();
+        header.receiveInterval = number("period_s");
     }
     if (info.contains("comm_type")) {
-        header.commType = py::str(info["comm_type"]).cast<std::string>() == "I2C" ? 0 : 1;
+        const std::string type = py::str(info["comm_type"]).cast<std::string>();
+        if (type != "I2C" && type != "SOLO") {
+            throw py::value_error("info[\"comm_type\"] must be \"I2C\" or \"SOLO\": " + type);
+        }
+        header.commType = type == "I2C" ? 0 : 1;
     }
     if (info.contains("i2c_clock_khz")) {
-        header.i2cClock = info["i2c_clock_khz"].cast<uint16_t>();
+        header.i2cClock = number("i2c_clock_khz");
     }
 }
 
@@ -196,7 +211,7 @@ CPyLog ReadLog(const py::object& pathArgument, const py::object& settings) {
 }
 
 void WriteLog(const py::object& pathArgument, const py::object& logOrRecords, const py::object& extendedArgument,
-              const py::object& settings) {
+              const py::object& settings, const py::object& infoArgument) {
     const QString path = PathArgument(pathArgument);
     const CIniSetting setting = SettingsArgument(settings);
     py::dict info;
@@ -205,6 +220,9 @@ void WriteLog(const py::object& pathArgument, const py::object& logOrRecords, co
         const CPyLog& log = logOrRecords.cast<const CPyLog&>();
         records = log.records;
         info = log.info;
+    }
+    if (!infoArgument.is_none()) {
+        info = infoArgument.cast<py::dict>();
     }
     bool wide = false;
     const py::array rows = AsRecordArray(records, &wide);

@@ -1,6 +1,7 @@
 #pragma once
 // The log's part of the module: Log, read_log, write_log.
 
+#include "log/LogInfoLine.h"
 #include "python/bindings/PySupport.h"
 
 #include <pybind11/numpy.h>
@@ -14,7 +15,10 @@ struct CPyLog {
 };
 
 CPyLog ReadLog(const py::object& path, const py::object& settings);
-// `extended` None: the records' own mode (extended when they carry items).
+// `extended` None: the records' own mode (extended when they carry items). `info` None: a Log's own.
 void WriteLog(const py::object& path, const py::object& logOrRecords, const py::object& extended,
-              const py::object& settings);
+              const py::object& settings, const py::object& info);
 py::object LogToPandas(const CPyLog& log);
+
+// The information line's fields as Log.info gives them; empty without a line.
+py::dict InfoDict(const std::optional<LogInfo>& info);

@@ -40,13 +40,15 @@ extended mode, one per item, named by the settings' item names. Needs pandas.)")
 item names describe the items (default: the user's own settings file). Raises FileNotFoundError or
 OSError when the file cannot be read.)");
     m.def("write_log", &WriteLog, py::arg("path"), py::arg("log_or_records"), py::arg("extended") = py::none(),
-          py::arg("settings") = py::none(),
+          py::arg("settings") = py::none(), py::kw_only(), py::arg("info") = py::none(),
           R"(Writes records as a log text file, exactly as the window's "Store log..." writes the same
 records: the header, then one line per record. log_or_records: a Log, whose information line is kept,
 or a structured array with the fields of RECORD_DTYPE (and "items" for extended mode). extended: the
 file's mode; None writes the records' own mode. settings: the settings file whose item names and modes
 the extended-mode header and items follow, and whose period and clock stand in the header of bare
-records (default: the user's own settings file). The file is replaced only when it was written
+records (default: the user's own settings file). info: the information line's fields (model, period_s,
+comm_type, i2c_clock_khz) instead of a Log's own, for example SubBoard.info of the board that
+measured the records. The file is replaced only when it was written
 whole; raises OSError when it cannot be written, ValueError for a time outside the years 0 to 9999.)");
 }
 
@@ -66,6 +68,20 @@ start, end: the first record stamped at or after start, the last one stamped at 
     8601 text, a datetime or a numpy.datetime64.
 rsense_mohm: the sense resistor in milliohms (current [mA] = Acurrent [uV] / rsense_mohm).
 discharge_negative: a negative current is a discharge (the [Analysis] DischargeNegative setting).)");
+    m.def("accuracy", &Accuracy, py::arg("log"), py::arg("rsense_mohm") = 10.0, py::arg("terminate_mv") = 3000,
+          py::arg("discharge_negative") = true,
+          R"(The gauge accuracy report of a log, as `voltaris-cli accuracy --json` gives it: a dict with
+records, period_s, sense_resistor_mOhm, discharge_negative, terminate_mV, rest_threshold_mA,
+capacity_mAh, standby_records, gaps, phases (discharge, charge, rest, gap) and runs. Each run (a
+discharge from full down to the terminate voltage) has start, end, duration_s, complete, analysed,
+reason, charge_mAh, mean_current_mA, max_abs_error, max_error_at_soc, rms_error, error_at (at the
+reference 50, 20, 10, 5 %), ite, empty_early_min, jumps, ..., and "curves": numpy arrays with one
+value per record of the run: time, passed_mAh, rsoc, ite (%), and for an analysed run reference_soc,
+rsoc_error, ite_error (None otherwise). Method and formulas: docs/ANALYSIS.md.
+
+When no run could be analysed, a RuntimeWarning says why ("no discharge reaches 3000 mV; ...").
+rsense_mohm: the sense resistor in milliohms; terminate_mv: where a run ends (1000 to 5000);
+discharge_negative: a negative current is a discharge. Ctrl-C stops the analysis.)");
 }
 
 } // namespace

@@ -31,6 +31,8 @@ def write_log(
     log_or_records: Log | npt.NDArray[np.void],
     extended: bool | None = None,
     settings: _Path | None = None,
+    *,
+    info: dict[str, Any] | None = None,
 ) -> None: ...
 
 _Time = Union[str, datetime.datetime, np.datetime64, None]
@@ -40,6 +42,12 @@ def stats(
     start: _Time = None,
     end: _Time = None,
     rsense_mohm: float = 10.0,
+    discharge_negative: bool = True,
+) -> dict[str, Any]: ...
+def accuracy(
+    log: Log | npt.NDArray[np.void],
+    rsense_mohm: float = 10.0,
+    terminate_mv: int = 3000,
     discharge_negative: bool = True,
 ) -> dict[str, Any]: ...
 
@@ -81,6 +89,8 @@ class SubBoard:
     def model(self) -> str: ...
     @property
     def measuring(self) -> bool: ...
+    @property
+    def info(self) -> dict[str, Any]: ...
     def measure(
         self,
         period: int = 1,

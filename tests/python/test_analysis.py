@@ -77,3 +77,46 @@ def test_stats_of_nothing_and_refused_arguments(tmp_path, settings):
             voltaris.stats(log, start=bad)
     with pytest.raises(ValueError, match="structured array"):
         voltaris.stats([1, 2, 3])
+
+
+@pytest.fixture
+def discharge(tmp_path, cli):
+    """A simulated bench run: a full discharge at 10 s steps, the gauge taking the cell 5 % smaller."""
+    path = tmp_path / "discharge.txt"
+    cli("simulate-log", "--out", path, "--period", "10", "--gauge-capacity", "-5")
+    return path
+
+
+def test_accuracy_equals_the_cli_json_with_the_curves_added(discharge, cli):
+    want = json.loads(cli("accuracy", discharge, "--json", "--rsense", "10", "--terminate", "3000").stdout)
+    got = voltaris.accuracy(voltaris.read_log(discharge, settings=cli.settings), rsense_mohm=10, terminate_mv=3000)
+    curves = [run.pop("curves") for run in got["runs"]]
+    assert got == want
+    run, c = got["runs"][0], curves[0]
+    assert run["complete"] and run["analysed"] and run["max_abs_error"] > 1
+    n = run["records"]
+    assert all(len(c[k]) == n for k in ("time", "passed_mAh", "rsoc", "ite", "reference_soc", "rsoc_error"))
+    assert c["time"].dtype == np.dtype("datetime64[s]") and str(c["time"][0]).replace("T", " ") == \
+        run["start"].replace("/", "-")
+    assert c["passed_mAh"][0] == 0 and (np.diff(c["passed_mAh"]) >= 0).all()
+    assert c["reference_soc"][0] == 100 and c["reference_soc"][-1] == pytest.approx(0, abs=1e-9)
+    assert c["passed_mAh"][-1] == pytest.approx(run["charge_mAh"])
+    shown = ~np.isnan(c["rsoc"])
+    assert np.allclose(c["rsoc_error"][shown], c["rsoc"][shown] - c["reference_soc"][shown])
+    assert np.nanmax(np.abs(c["rsoc_error"])) == pytest.approx(run["max_abs_error"])
+
+
+def test_accuracy_without_an_analysed_run_warns_why(discharge, cli):
+    done = cli("accuracy", discharge, "--json", "--terminate", "2000", check=False)
+    assert done.returncode == 1
+    reason = done.stderr.strip().removeprefix("voltaris-cli: ")
+    with pytest.warns(RuntimeWarning) as warned:
+        report = voltaris.accuracy(voltaris.read_log(discharge, settings=cli.settings), terminate_mv=2000)
+    assert str(warned[0].message) == reason and "2000 mV" in reason
+    assert report["runs"] and not report["runs"][0]["complete"]
+    assert report["runs"][0]["curves"]["reference_soc"] is None
+    for bad in (999, 5001):
+        with pytest.raises(ValueError, match="terminate_mv must be 1000 to 5000"):
+            voltaris.accuracy(np.zeros(1, dtype=voltaris.RECORD_DTYPE), terminate_mv=bad)
+    with pytest.raises(ValueError, match="rsense_mohm"):
+        voltaris.accuracy(np.zeros(1, dtype=voltaris.RECORD_DTYPE), rsense_mohm=0)

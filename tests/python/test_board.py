@@ -118,7 +118,16 @@ def test_measure_records_in_both_modes(settings, tmp_path):
     with board(settings, record=str(record)) as b:
         records = list(b.measure(count=3))
         assert not b.measuring
-        extended = list(b.measure(count=2, extended=True))
+        extended = list(b.measure(count=2, extended=True, period=2))
+        info = b.info
+    assert info["model"] == "QX81A" and info["period_s"] == 2 and info["comm_type"] == "I2C"
+    voltaris.write_log(tmp_path / "run.txt", np.array(extended), info=info, settings=settings)
+    log = voltaris.read_log(tmp_path / "run.txt", settings=settings)
+    assert log.extended and log.info == info
+    back, sent = log.records, np.array(extended)
+    assert all((back[name] == sent[name]).all() for name in voltaris.RECORD_DTYPE.names)
+    # Item 13 is shown as Hex32 by the test's settings: its field holds item 14 too.
+    assert (np.delete(back["items"], 12, axis=1) == np.delete(sent["items"], 12, axis=1)).all()
     assert [r.dtype for r in records] == [voltaris.RECORD_DTYPE] * 3
     array = np.array(records, dtype=voltaris.RECORD_DTYPE)
     assert (np.diff(array["time"]) >= np.timedelta64(0, "s")).all()

@@ -157,6 +157,14 @@ def test_bare_records_written_and_read_back(tmp_path, settings):
     assert text[0] == ("<<Information>> Detect IC :     Period of measure : 1s    I2C clock frequency : 100kHz"
                        "    GUI : Version 1.0.0.0")
     assert text[2].startswith("1999/12/31 23:59:59,50,20.5,3700,")
+    voltaris.write_log(path, records, settings=settings, info={"model": "QX81C", "period_s": 300,
+                                                                "comm_type": "SOLO"})
+    assert path.read_bytes().decode("cp1252").split("\r\n")[0] == (
+        "<<Information>> Detect IC : QX81C    Period of measure : 300s    CommType : SOLO    GUI : Version 1.0.0.0")
+    for bad in ({"comm_type": "SPI"}, {"period_s": 70000}):
+        with pytest.raises(ValueError, match="info"):
+            voltaris.write_log(path, records, settings=settings, info=bad)
+    voltaris.write_log(path, records, settings=settings)
     back = voltaris.read_log(path, settings=settings).records
     assert list(back["time"]) == list(records["time"].astype("M8[s]"))
     assert list(back["rsoc"]) == [50, 49, voltaris.STANDBY]
