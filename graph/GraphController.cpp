@@ -28,9 +28,19 @@ void CGraphController::LayoutGraph() {
 
 void CGraphController::BuildGraphPoints() {
     ::BuildGraphPoints(m_points, m_layout, m_nav, m_records, m_bExtended);
+    if (m_pLayer) {
+        m_pLayer->Build(m_layout, m_nav);
+    }
+}
+
+void CGraphController::SetLayer(IGraphLayer* layer) {
+    m_pLayer = layer;
 }
 
 std::optional<int32_t> CGraphController::CursorLineX() const {
+    if (LayerOwnsAxis()) {
+        return m_pLayer->CursorX();
+    }
     return ::CursorLineX(m_layout, m_nav, m_records);
 }
 
@@ -42,7 +52,11 @@ const QFont& CGraphController::GraphFont() {
 }
 
 GraphScene CGraphController::Scene() const {
-    return {m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX(), nullptr, MarkerLinesX(), nullptr, {}};
+    if (LayerOwnsAxis()) {
+        return {m_info,       m_bExtended,    m_layout, m_points, m_nav, CursorLineX(), m_pLayer->LogLines(),
+                MarkerLinesX(), nullptr, m_pLayer->AxisTexts(), m_pLayer};
+    }
+    return {m_info, m_bExtended, m_layout, m_points, m_nav, CursorLineX(), nullptr, MarkerLinesX(), nullptr, {}, m_pLayer};
 }
 
 const QImage& CGraphController::DrawGraph() {
@@ -68,15 +82,26 @@ void CGraphController::ClearMarkers() {
 std::array<std::optional<int32_t>, 2> CGraphController::MarkerLinesX() const {
     std::array<std::optional<int32_t>, 2> x;
     for (int m = 0; m < 2; ++m) {
-        if (m_markers.record[m]) {
-            x[m] = MarkerLineX(m_layout, m_nav, RecordCount(), *m_markers.record[m]);
+        if (!m_markers.record[m]) {
+            continue;
         }
+        x[m] = LayerOwnsAxis() ? m_pLayer->XOfRecord(*m_markers.record[m])
+                               : MarkerLineX(m_layout, m_nav, RecordCount(), *m_markers.record[m]);
     }
     return x;
 }
 
 std::optional<size_t> CGraphController::RecordAt(QPoint pos) const {
+    if (LayerOwnsAxis()) {
+        return InPlot(pos) ? m_pLayer->RecordAtX(pos.x()) : std::nullopt;
+    }
     return ::RecordAt(m_layout, m_nav, RecordCount(), pos);
+}
+
+bool CGraphController::InPlot(QPoint pos) const {
+    // The rule of the cursor's clicks (CursorPlaceAt in graph/GraphGeometry.h).
+    return pos.x() >= m_layout.m_rcPlot.left && pos.x() < m_layout.m_rcPlot.right &&
+           pos.y() >= m_layout.m_rcGraph.top && pos.y() < m_layout.m_rcGraph.bottom;
 }
 
 std::optional<size_t> CGraphController::CursorRecord() const {
@@ -106,6 +131,9 @@ void CGraphController::OnRecordAppended() {
 }
 
 void CGraphController::OnLogCleared() {
+    if (m_pLayer) {
+        m_pLayer->RecordsReplaced();
+    }
     m_nav.OnLogCleared();
     m_markers = {};
     m_readout = {};
@@ -114,6 +142,9 @@ void CGraphController::OnLogCleared() {
 }
 
 void CGraphController::OnLogLoaded(int64_t loaded) {
+    if (m_pLayer) {
+        m_pLayer->RecordsReplaced();
+    }
     m_nav.OnLogLoaded(loaded, RecordCount());
     BuildGraphPoints();
 }
@@ -141,7 +172,30 @@ bool CGraphController::UpdateCursorReadout(int64_t place) {
 }
 
 std::optional<int64_t> CGraphController::CursorPlaceAt(QPoint pos) const {
+    if (LayerOwnsAxis()) {
+        const std::optional<size_t> record = RecordAt(pos);
+        return record ? std::optional<int64_t>(RecordCount() - 1 - static_cast<int64_t>(*record)) : std::nullopt;
+    }
     return ::CursorPlaceAt(m_layout, m_nav, pos);
+}
+
+bool CGraphController::MoveCursorTo(QPoint pos) {
+    if (LayerOwnsAxis()) {
+        if (!InPlot(pos)) {
+            return false;
+        }
+        m_pLayer->SetCursorX(pos.x());
+        if (const std::optional<int64_t> place = CursorPlaceAt(pos)) {
+            UpdateCursorReadout(*place);
+        }
+        return true;
+    }
+    const std::optional<int64_t> place = CursorPlaceAt(pos);
+    if (!place) {
+        return false;
+    }
+    UpdateCursorReadout(*place);
+    return true;
 }
 
 std::optional<int32_t> CGraphController::CursorListRow() const {

@@ -8,6 +8,7 @@
 
 #include "graph/GraphGeometry.h"
 #include "graph/GraphInfo.h"
+#include "graph/GraphLayer.h"
 #include "graph/GraphMarkers.h"
 #include "graph/GraphNavigation.h"
 #include "graph/GraphRenderer.h"
@@ -66,8 +67,13 @@ public:
     // Moves the cursor to `place` (pulled back to the oldest record) and fills the readouts. Returns
     // false when the log is empty: then only the date readout changes, to a single blank.
     bool UpdateCursorReadout(int64_t place);
-    // Cursor place under a point of the control, nothing outside the plot.
+    // Cursor place under a point of the control, nothing outside the plot (or, while a layer owns the
+    // axis, where the log has no record).
     std::optional<int64_t> CursorPlaceAt(QPoint pos) const;
+    // A press or drag of the cursor at a point: the cursor goes to the record under it and the
+    // readouts follow (a layer that owns the axis keeps the cursor's place even where the log has no
+    // record). Returns false for a point outside the plot, where nothing changes.
+    bool MoveCursorTo(QPoint pos);
     // List row of the cursor's record, nothing when the cursor is on no record.
     std::optional<int32_t> CursorListRow() const;
 
@@ -86,6 +92,13 @@ public:
     // The record the cursor is on, nothing with an empty log.
     std::optional<size_t> CursorRecord() const;
 
+    // Something drawn with the log (not owned; it outlives the controller or is unset first), or none.
+    // It is built with the points, so BuildGraphPoints (or a relayout) follows a change.
+    void SetLayer(IGraphLayer* layer);
+    IGraphLayer* Layer() const { return m_pLayer; }
+    // True while the layer's axis replaces the records' places: zoom and scroll have no effect.
+    bool LayerOwnsAxis() const { return m_pLayer && m_pLayer->OwnsAxis(); }
+
     // Paints the current picture, the same as DrawGraph's, with `p` onto a device of the control's
     // logical size (a picture at twice the pixels, an SVG file).
     void PaintGraph(QPainter& p);
@@ -102,6 +115,7 @@ public:
 
 private:
     int64_t RecordCount() const { return static_cast<int64_t>(m_records.size()); }
+    bool InPlot(QPoint pos) const;
     const QFont& GraphFont(); // made on first use: fonts need the GUI application
     GraphScene Scene() const;
 
@@ -119,4 +133,5 @@ private:
     GraphMarkers m_markers;
     std::optional<QFont> m_fontGraph;
     QImage m_image;
+    IGraphLayer* m_pLayer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "graph/GraphRenderer.h"
 
+#include "graph/GraphColors.h"
 #include "graph/GraphMarkers.h"
 #include "graph/GraphNumeric.h"
 #include "graph/GraphText.h"
@@ -15,8 +16,8 @@
 namespace {
 
 const QColor kGridColor(220, 220, 220);
-const QColor kGraph1Color(0, 0, 255);
-const QColor kGraph2Color(255, 0, 255);
+const QColor kGraph1Color = GraphCurveColor(0);
+const QColor kGraph2Color = GraphCurveColor(1);
 const QColor kCursorColor(0, 200, 0);
 
 // A rectangle given by its edges, right and bottom exclusive.
@@ -197,9 +198,15 @@ void PaintGraph(QPainter& p, const QFont& font, const GraphScene& scene) {
     p.fillRect(0, 0, width, height, Qt::black);
     p.fillRect(1, 1, width - 2, height - 2, Qt::white);
     DrawGraphFrame(p, scene);
+    if (scene.layer) {
+        scene.layer->PaintUnder(p, scene);
+    }
     DrawGraphLine(p, scene, 0);
     DrawGraphLine(p, scene, 1);
     DrawExtraCurves(p, scene);
     DrawAxisTexts(p, scene);
     DrawGraphMarkers(p, scene.layout, scene.markerX);
+    if (scene.layer) {
+        scene.layer->PaintOver(p, scene);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "graph/GraphGeometry.h"
 #include "graph/GraphInfo.h"
+#include "graph/GraphLayer.h"
 
 #include <QColor>
 #include <QFont>
@@ -48,6 +49,7 @@ struct GraphScene {
     // Texts under the plot's left edge, its middle and its right edge, for a horizontal axis that is
     // not the records' time (the accuracy report's passed charge).
     std::optional<std::array<QString, 3>> axisTexts;
+    const IGraphLayer* layer = nullptr;               // painted under the curves and over everything
 };
 
 // The graph font: the dialog face ("IPAPGothic", else the system sans), trunc(10 * dpiY) pixels

@@ -57,6 +57,21 @@ void CGraphView::LayoutGraph() {
     update();
 }
 
+void CGraphView::SetLayer(IGraphLayer* layer) {
+    m_graph.SetLayer(layer);
+    LayerChanged();
+}
+
+void CGraphView::LayerChanged() {
+    Relayout();
+    if (m_zoom) {
+        m_zoom->setEnabled(!m_graph.LayerOwnsAxis());
+    }
+    SyncScrollBar();
+    SyncReadout();
+    update();
+}
+
 void CGraphView::OnRecordAppended() {
     m_graph.OnRecordAppended();
     SyncScrollBar();
@@ -152,7 +167,8 @@ void CGraphView::SyncScrollBar() {
         return;
     }
     const ScrollBarState& state = m_graph.ScrollBar();
-    m_scrollBar->setEnabled(state.enabled);
+    // A layer's own axis fits everything into the plot: nothing to scroll.
+    m_scrollBar->setEnabled(state.enabled && !m_graph.LayerOwnsAxis());
     m_scrollBar->setRange(state.min, state.max);
     m_scrollBar->setValue(state.pos);
 }
@@ -190,8 +206,9 @@ void CGraphView::resizeEvent(QResizeEvent* event) {
 }
 
 void CGraphView::CursorFromMouse(QPoint pos) {
-    if (const std::optional<int64_t> place = m_graph.CursorPlaceAt(pos)) {
-        UpdateCursorReadout(*place);
+    if (m_graph.MoveCursorTo(pos)) {
+        update();
+        SyncReadout();
     }
 }
 
@@ -282,6 +299,10 @@ QMenu* CGraphView::BuildContextMenu(QPoint pos, bool atCursor) {
             &CGraphView::saveImageRequested);
     connect(add("copyGraph", QStringLiteral("Copy graph"), true), &QAction::triggered, this,
             &CGraphView::copyImageRequested);
+    if (m_extendMenu) {
+        menu->addSeparator();
+        m_extendMenu(*menu);
+    }
     return menu;
 }
 

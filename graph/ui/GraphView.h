@@ -20,7 +20,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QMenu;
@@ -43,6 +45,11 @@ public:
 
     // Plot rectangle and scales for the current size; also done on every resize.
     void LayoutGraph();
+    // Something drawn with the log (graph/GraphLayer.h; not owned), or none; then LayerChanged.
+    void SetLayer(IGraphLayer* layer);
+    // What the layer draws or its axis changed: rebuilds, redraws, and disables the zoom trackbar and
+    // the scroll bar while the layer's own axis fits everything into the plot.
+    void LayerChanged();
     // Right after a record was appended to the log (and the window's other fields were updated).
     void OnRecordAppended();
     // After the log was cleared.
@@ -72,6 +79,8 @@ public:
     // The context menu for a point of the view (the cursor's record when `atCursor`), owned by the
     // view until the caller deletes it.
     QMenu* BuildContextMenu(QPoint pos, bool atCursor);
+    // Adds the commands of another part of the window (the overlays) at the end of every context menu.
+    void SetContextMenuExtension(std::function<void(QMenu&)> extend) { m_extendMenu = std::move(extend); }
 
 signals:
     // The readout texts changed (Controller().Readout()).
@@ -109,4 +118,5 @@ private:
     QPointer<QLabel> m_value1;
     QPointer<QLabel> m_value2;
     std::optional<int> m_dragMarker; // the marker a Shift or Ctrl press took, while the button is held
+    std::function<void(QMenu&)> m_extendMenu;
 };
