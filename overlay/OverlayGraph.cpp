@@ -278,7 +278,7 @@ QStringList COverlayGraph::LegendLines(const CGraphNavigation& nav) const {
         if (!Positions(run)) {
             const RunAnalysis* a = Analysis(run);
             const QString why = !a ? QStringLiteral("not analysed")
-                                   : PositionsOf(*a, m_alignment).reason;
+                                   : ::PositionsOf(*a, m_alignment).reason;
             line += QStringLiteral(" (%1)").arg(why.isEmpty() ? QStringLiteral("no discharge run") : why);
         } else if (r.record) {
             QStringList values;

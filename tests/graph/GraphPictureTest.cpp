@@ -14,18 +14,17 @@
 
 #include "tests/graph/GraphTestData.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QDir>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <cstdlib>
 
 namespace {
 
@@ -61,41 +60,8 @@ struct PictureWindow {
     }
 };
 
-bool UpdatingReferences() {
-    const char* v = std::getenv("VOLTARIS_UPDATE_REFERENCE_IMAGES");
-    return v != nullptr && *v != '\0' && *v != '0';
-}
-
 void ExpectMatchesReference(const QImage& actual, const QString& name) {
-    const QString path = TestDataPath(QStringLiteral("graph/reference/%1.png").arg(name));
-    if (UpdatingReferences()) {
-        ASSERT_TRUE(actual.save(path)) << path.toStdString();
-        std::printf("wrote reference %s\n", qPrintable(path));
-        return;
-    }
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
-    const QImage drawn = actual.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(drawn.size(), expected.size()) << name.toStdString();
-    int differing = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < drawn.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (a[x] != e[x]) {
-                if (differing++ == 0) {
-                    first = QPoint(x, y);
-                }
-            }
-        }
-    }
-    if (differing > 0) {
-        const QString out = QDir::current().filePath(name + QStringLiteral(".actual.png"));
-        drawn.save(out);
-        ADD_FAILURE() << name.toStdString() << ": " << differing << " pixels differ, first at (" << first.x()
-                      << ", " << first.y() << "); drawn picture saved as " << out.toStdString();
-    }
+    ExpectMatchesReferenceImage(actual, QStringLiteral("graph/reference"), name);
 }
 
 TEST(GraphPicture, FontIsPinned) {
