@@ -11,6 +11,7 @@
 #include "cli/AnalysisOptions.h"
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
+#include "cli/CompareCommands.h"
 #include "cli/ExitStatus.h"
 #include "log/LogInfoLine.h"
 #include "cli/LogInput.h"
@@ -27,11 +28,6 @@ constexpr uint32_t kMinTerminateMv = 1000;
 constexpr uint32_t kMaxTerminateMv = 5000;
 constexpr int32_t kPlotWidth = 1000;
 constexpr int32_t kPlotHeight = 400;
-
-void PrintText(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
 
 AccuracyDocumentInfo DocumentInfo(const QString& path) {
     AccuracyDocumentInfo info;
@@ -75,6 +71,10 @@ int RunAccuracy(CliContext& c) {
     const QString csvPath = c.args.Value("csv");
     if (c.args.Has("csv") && csvPath.isEmpty()) {
         return c.Fail(kExitUsage, QStringLiteral("--csv needs a file name"));
+    }
+
+    if (c.args.Has("compare")) {
+        return CompareAccuracy(c, o);
     }
 
     const QString path = c.args.operands[0];

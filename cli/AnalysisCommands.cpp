@@ -6,6 +6,7 @@
 #include "cli/AnalysisOptions.h"
 #include "cli/CliContext.h"
 #include "cli/CliValues.h"
+#include "cli/CompareCommands.h"
 #include "cli/ExitStatus.h"
 #include "common/TextFormat.h"
 #include "cli/LogInput.h"
@@ -19,11 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-void PrintText(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-}
 
 constexpr uint32_t kDefaultPlotWidth = 1000;
 constexpr uint32_t kDefaultPlotHeight = 400;
@@ -118,6 +114,10 @@ int RunPlot(CliContext& c) {
                                       .arg(scale));
     }
 
+    std::optional<RunAlignment> alignment;
+    if (const auto status = ParseOverlayOptions(c, alignment)) {
+        return *status;
+    }
     TimeBounds bounds;
     if (const auto status = ParseTimeBounds(c, bounds)) {
         return *status;
@@ -135,10 +135,16 @@ int RunPlot(CliContext& c) {
     if (const QString error = ApplyPlotItems(c.args, log.extendedFile, info); !error.isEmpty()) {
         return c.Fail(kExitUsage, error);
     }
-    const RecordRange range = RangeByTime(log.records, bounds.fromS, bounds.toS);
     if (log.records.empty()) {
         c.prompts.Print(QStringLiteral("warning: \"%1\" holds no log records").arg(c.args.operands[0]));
-    } else if (range.Empty()) {
+    }
+    if (alignment) {
+        const OverlayPicture picture{out, *format, QSize(static_cast<int>(size[0]), static_cast<int>(size[1])),
+                                     static_cast<int>(scale), *alignment};
+        return PlotWithOverlays(c, log, info, picture);
+    }
+    const RecordRange range = RangeByTime(log.records, bounds.fromS, bounds.toS);
+    if (!log.records.empty() && range.Empty()) {
         c.prompts.Print(QStringLiteral("warning: ") + EmptyRangeText(c));
     }
 

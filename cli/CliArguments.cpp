@@ -30,9 +30,11 @@ const std::vector<CliCommandSpec>& CliCommands() {
         {"stats", 1, 1, {{"from", true}, {"to", true}, {"rsense", true}, {"json", false}}},
         {"plot", 1, 1,
          {{"out", true}, {"width", true}, {"height", true}, {"scale", true}, {"from", true}, {"to", true},
-          {"graph1", true}, {"graph2", true}, {"range1", true}, {"range2", true}}},
+          {"graph1", true}, {"graph2", true}, {"range1", true}, {"range2", true}, {"overlay", true, true},
+          {"align", true}}},
         {"accuracy", 1, 1,
-         {{"rsense", true}, {"terminate", true}, {"json", false}, {"report", true}, {"csv", true}, {"plot", true}}},
+         {{"rsense", true}, {"terminate", true}, {"json", false}, {"report", true}, {"csv", true}, {"plot", true},
+          {"compare", true, true}}},
         {"simulate-log", 0, 0,
          {{"out", true}, {"period", true}, {"cycles", true}, {"count", true}, {"extended", false},
           {"start", true}, {"model", true}, {"load", true}, {"charge", true}, {"cutoff", true}, {"rest", true},
@@ -59,6 +61,11 @@ const CliCommandSpec* FindCliCommand(const QString& name) {
 QString CliArguments::Value(const char* option) const {
     const auto it = options.find(QString::fromLatin1(option));
     return it == options.end() ? QString() : it->second;
+}
+
+QStringList CliArguments::Values(const char* option) const {
+    const auto it = repeated.find(QString::fromLatin1(option));
+    return it == repeated.end() ? QStringList() : it->second;
 }
 
 CliArguments ParseCliArguments(const QStringList& args) {
@@ -166,6 +173,9 @@ CliArguments ParseCliArguments(const QStringList& args) {
             } else if (option->takesValue) {
                 if (const auto v = takeValue()) {
                     a.options[name] = *v;
+                    if (option->repeats) {
+                        a.repeated[name] << *v;
+                    }
                 }
             } else if (noValue()) {
                 a.options[name] = QString();

@@ -13,6 +13,7 @@
 struct CliOptionSpec {
     const char* name; // without the leading "--"
     bool takesValue;
+    bool repeats = false; // may be given more than once; Values() holds each value in order
 };
 
 struct CliCommandSpec {
@@ -45,6 +46,9 @@ struct CliArguments {
 
     bool Has(const char* option) const { return options.count(QString::fromLatin1(option)) != 0; }
     QString Value(const char* option) const;
+    // Every value of an option that repeats, in the order given (the last one is also its Value).
+    QStringList Values(const char* option) const;
+    std::map<QString, QStringList> repeated;
 };
 
 // `args` are the arguments after the program name.

@@ -34,7 +34,8 @@ struct CliContext {
     }
 };
 
-// A line on stdout.
+// Text on stdout, as it stands (PrintText) or as a line.
+void PrintText(const QString& text);
 void PrintLine(const QString& text);
 
 class CBoardSession;

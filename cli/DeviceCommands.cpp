@@ -34,9 +34,13 @@ std::optional<int> OpenSubBoard(CliContext& c, CBoardSession& s) {
     return std::nullopt;
 }
 
-void PrintLine(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+void PrintText(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+}
+
+void PrintLine(const QString& text) {
+    PrintText(text + QLatin1Char('\n'));
 }
 
 int RunDetect(CliContext& c) {

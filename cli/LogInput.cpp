@@ -55,6 +55,10 @@ std::optional<int> LoadLogInput(CliContext& c, const QString& path, LogInput& lo
         return c.Fail(kExitFailed, outcome->loaded.error);
     }
     log = std::move(outcome->log);
+    if (outcome != &read) {
+        // Taken: the same file named again (a log compared with itself) is read anew.
+        c.preload.reset();
+    }
     return std::nullopt;
 }
 

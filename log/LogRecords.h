@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A stretch of the log: records first .. first + count - 1 (indices from the oldest).
@@ -64,6 +65,21 @@ class CLogRecords {
 public:
     static constexpr size_t kChunk = 4096;
     static_assert(kChunk == CLogRecordsSnapshot::kChunk);
+
+    CLogRecords() = default;
+    CLogRecords(const CLogRecords&) = default;
+    CLogRecords& operator=(const CLogRecords&) = default;
+    // A moved-from array is empty: its chunks went with the move, and so does its count.
+    CLogRecords(CLogRecords&& other) noexcept
+        : m_chunks(std::move(other.m_chunks)), m_size(std::exchange(other.m_size, 0)) {
+        other.m_chunks.clear();
+    }
+    CLogRecords& operator=(CLogRecords&& other) noexcept {
+        m_chunks = std::move(other.m_chunks);
+        m_size = std::exchange(other.m_size, 0);
+        other.m_chunks.clear();
+        return *this;
+    }
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

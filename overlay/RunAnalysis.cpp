@@ -22,31 +22,40 @@ AlignedPositions Along(const AccuracyRun& run, const std::vector<double>& values
 
 } // namespace
 
-RunAnalysis AnalyseRun(const CLogRecordsSnapshot& records, const AccuracyOptions& options,
-                       const WorkProgress& progress) {
+std::optional<DischargeFigures> FirstCompleteFigures(const AccuracyReport& report) {
+    for (const AccuracyRun& run : report.runs) {
+        if (!run.analysed) {
+            continue;
+        }
+        DischargeFigures f;
+        f.startS = run.startS;
+        f.endS = run.endS;
+        f.chargeMah = run.chargeMah;
+        if (run.maxError) {
+            f.maxAbsError = std::abs(run.maxError->error);
+        }
+        f.rmsError = run.rmsError;
+        f.emptyEarlyMin = run.emptyEarlyMin;
+        return f;
+    }
+    return std::nullopt;
+}
+
+RunAnalysis RunAnalysisOf(const AccuracyReport& report, const AccuracyOptions& options, size_t records) {
     RunAnalysis out;
-    out.records = records.size();
-    AccuracyReport report = AnalyseAccuracy(records, options, progress);
+    out.records = records;
     if (report.cancelled) {
         out.cancelled = true;
         return out;
     }
-    const auto analysed =
-        std::find_if(report.runs.begin(), report.runs.end(), [](const AccuracyRun& r) { return r.analysed; });
     if (!report.runs.empty()) {
         out.charge = Along(report.runs.front(), report.runs.front().curves.passedMah, false);
     }
+    const auto analysed =
+        std::find_if(report.runs.begin(), report.runs.end(), [](const AccuracyRun& r) { return r.analysed; });
+    out.figures = FirstCompleteFigures(report);
     if (analysed != report.runs.end()) {
         out.soc = Along(*analysed, analysed->curves.referenceSoc, true);
-        DischargeFigures& f = out.figures.emplace();
-        f.startS = analysed->startS;
-        f.endS = analysed->endS;
-        f.chargeMah = analysed->chargeMah;
-        if (analysed->maxError) {
-            f.maxAbsError = std::abs(analysed->maxError->error);
-        }
-        f.rmsError = analysed->rmsError;
-        f.emptyEarlyMin = analysed->emptyEarlyMin;
     } else {
         out.reason = NoAnalysedRunText(report, options);
         out.soc.reason = out.reason;
@@ -55,6 +64,11 @@ RunAnalysis AnalyseRun(const CLogRecordsSnapshot& records, const AccuracyOptions
         out.charge.reason = out.reason.isEmpty() ? QStringLiteral("no discharge run") : out.reason;
     }
     return out;
+}
+
+RunAnalysis AnalyseRun(const CLogRecordsSnapshot& records, const AccuracyOptions& options,
+                       const WorkProgress& progress) {
+    return RunAnalysisOf(AnalyseAccuracy(records, options, progress), options, records.size());
 }
 
 const AlignedPositions& PositionsOf(const RunAnalysis& analysis, RunAlignment alignment) {

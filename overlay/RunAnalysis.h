@@ -32,6 +32,12 @@ struct RunAnalysis {
     bool cancelled = false;
 };
 
+// The figures of the report's first analysed (complete) run; nothing without one.
+std::optional<DischargeFigures> FirstCompleteFigures(const AccuracyReport& report);
+
+// Keeps what a comparison needs of a report of `records` records.
+RunAnalysis RunAnalysisOf(const AccuracyReport& report, const AccuracyOptions& options, size_t records);
+
 // Analyses the records and keeps what a comparison needs. `progress` as for AnalyseAccuracy.
 RunAnalysis AnalyseRun(const CLogRecordsSnapshot& records, const AccuracyOptions& options,
                        const WorkProgress& progress = {});
