@@ -12,6 +12,8 @@
 #include "python/bindings/RecordDtype.h"
 #include "python/bindings/RecordRows.h"
 #include "session/BoardCommands.h"
+#include "snapshot/FlashWriteGuard.h"
+#include "snapshot/SnapshotStore.h"
 
 #include <map>
 #include <string>
@@ -20,6 +22,20 @@ namespace {
 
 // The longest stretch a wait runs without looking for Ctrl-C.
 constexpr int kSignalSliceMs = 100;
+
+// A snapshot of the flash write's guard: nothing is shown; Ctrl-C stops it between two reads.
+class CPySnapshotProgress final : public ISnapshotProgress {
+public:
+    void Begin(int) override {}
+    bool Step(int) override {
+        m_bInterrupted = m_bInterrupted || SignalRaised();
+        return !m_bInterrupted;
+    }
+    void End() override {}
+
+private:
+    bool m_bInterrupted = false;
+};
 
 QString Text(const py::handle& value) {
     return QString::fromStdString(py::str(value).cast<std::string>());
@@ -39,7 +55,8 @@ uint32_t InRange(int64_t value, int64_t max, const char* what) {
 
 CPySubBoard::CPySubBoard(const py::object& simulate, const py::object& device, const py::object& settings,
                          const py::object& simulateOptions)
-    : m_setting(SettingsArgument(settings)) {
+    : m_settingsPath(SettingsPathArgument(settings)) {
+    m_setting.Load(m_settingsPath);
     const QString deviceChoice = device.is_none() ? QString() : Text(device);
     std::map<QString, QString> options;
     if (!simulateOptions.is_none()) {
@@ -238,7 +255,7 @@ void CPySubBoard::WriteInitialParameters(const py::object& valuesOrPath) {
     Run([&](CBoardSession& s) { return ::WriteInitialParameters(s, table); });
 }
 
-void CPySubBoard::Flash(const py::object& path, const py::object& id, bool confirm) {
+void CPySubBoard::Flash(const py::object& path, const py::object& id, bool confirm, bool goOnWithoutSnapshot) {
     const QString file = PathArgument(path);
     std::optional<uint32_t> wantedId;
     if (!id.is_none()) {
@@ -248,19 +265,43 @@ void CPySubBoard::Flash(const py::object& path, const py::object& id, bool confi
         throw std::runtime_error("a flash write is not possible while a measurement runs");
     }
     m_prompts.SetAssumeYes(confirm);
+    // Guarded as voltaris-cli guards it: a snapshot before the write (kept in the snapshot store), the
+    // flash-write history, and a snapshot after a successful write. The call is the confirmation.
+    FlashGuardOptions options;
+    options.askConfirmation = false;
+    options.goOnWithoutSnapshot = goOnWithoutSnapshot;
+    QStringList notes;
     BoardOutcome written;
+    bool noSnapshot = false;
     {
         CBoardSession& s = Session();
         py::gil_scoped_release release;
         std::lock_guard<std::mutex> lock(m_mutex);
-        // A transfer is never cut in the middle: Ctrl-C takes effect when the write has ended.
-        written = FlashWrite(s, file, wantedId, m_simulation.get());
+        CFlashWriteGuard guard(s.Operations(), m_prompts, m_setting, m_settingsPath, CSnapshotStore(), options);
+        guard.onNote = [&notes](const QString& note) { notes << note; };
+        CPySnapshotProgress progress;
+        // A transfer is never cut in the middle: Ctrl-C stops a snapshot, or takes effect when the
+        // write has ended.
+        written = FlashWrite(s, file, wantedId, m_simulation.get(), &guard, &progress);
+        noSnapshot = guard.LastStart() == FlashGuardStart::NoSnapshot;
     }
     m_prompts.SetAssumeYes(false);
+    // What the command line prints on stderr besides the result (where the snapshots went) goes to
+    // the logger "voltaris".
+    const py::object logger = py::module_::import("logging").attr("getLogger")("voltaris");
+    for (const QString& note : notes) {
+        logger.attr("info")(ToPy(note));
+    }
     if (written.refused) {
         RaiseBoardError(kExitFailed, QStringLiteral("Flash write not started: the ID change needs confirm=True"));
     }
+    if (noSnapshot) {
+        written.message += QStringLiteral(" (go_on_without_snapshot=True writes without one)");
+    }
     RaiseIfFailed(written);
+    if (PyErr_Occurred()) {
+        throw py::error_already_set(); // Ctrl-C during the snapshot after the write
+    }
 }
 
 void CPySubBoard::StartMeasurement(CPyMeasurement& measurement, uint16_t periodS, bool extended) {
@@ -506,9 +547,16 @@ when it reads back otherwise).)")
 initial_parameters(), a sequence of 14 values in that order, or the path of a 128-byte initial data
 file. A value out of its range raises ValueError with the dialog's message.)")
         .def("flash", &CPySubBoard::Flash, py::arg("path"), py::arg("id") = py::none(), py::arg("confirm") = false,
+             py::kw_only(), py::arg("go_on_without_snapshot") = false,
              R"(Writes a flash-write file (a parameter profile) to the IC's flash and verifies it, as the
-window's Flash write does. id: the 32-bit ID to write instead of the file's. confirm: the answer to
-the question whether the IC's ID may change (without it such a write is not started and raises
-Error). Raises Error (the file, the profile), VerifyError, FlashWriteAborted, I2cError or
-Disconnected. Ctrl-C takes effect once the write has ended: a transfer is never cut.)");
+window's Flash write does, guarded as voltaris-cli flash guards it: a snapshot of the IC before the
+write and one after a successful write, kept with the flash-write history in the snapshot folder
+($XDG_DATA_HOME/Voltaris/snapshots; where they went is logged to the logger "voltaris").
+
+id: the 32-bit ID to write instead of the file's. confirm: the answer to the question whether the
+IC's ID may change (without it such a write is not started and raises Error).
+go_on_without_snapshot: write even when no snapshot could be kept before it (else Error).
+Raises Error (the file, the profile, a refused write), VerifyError, FlashWriteAborted, I2cError or
+Disconnected. Ctrl-C stops the snapshot before the write (and with it the write), or takes effect
+once the write has ended: a transfer is never cut.)");
 }

@@ -51,7 +51,7 @@ public:
     void SetUserId(int64_t id);
     py::dict InitialParameters();
     void WriteInitialParameters(const py::object& valuesOrPath);
-    void Flash(const py::object& path, const py::object& id, bool confirm);
+    void Flash(const py::object& path, const py::object& id, bool confirm, bool goOnWithoutSnapshot);
 
     // Starts a measurement (opening the board again when the period or the mode changes).
     void StartMeasurement(CPyMeasurement& measurement, uint16_t periodS, bool extended);
@@ -67,6 +67,7 @@ private:
     template <typename Work>
     BoardOutcome Run(Work&& work);
 
+    QString m_settingsPath;
     CIniSetting m_setting;
     CPyPrompts m_prompts;
     CWakeup m_wakeup;

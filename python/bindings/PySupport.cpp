@@ -8,17 +8,20 @@ QString PathArgument(const py::handle& path) {
     return QFile::decodeName(QByteArray::fromStdString(std::string(encoded)));
 }
 
-CIniSetting SettingsArgument(const py::handle& settings) {
-    CIniSetting setting;
+QString SettingsPathArgument(const py::handle& settings) {
     if (settings.is_none()) {
-        setting.Load(UserIniFilePath());
-        return setting;
+        return UserIniFilePath();
     }
     const QString path = PathArgument(settings);
     if (!QFileInfo(path).isFile()) {
         RaiseFileError(path, QStringLiteral("The settings file \"%1\" does not exist").arg(path));
     }
-    setting.Load(path);
+    return path;
+}
+
+CIniSetting SettingsArgument(const py::handle& settings) {
+    CIniSetting setting;
+    setting.Load(SettingsPathArgument(settings));
     return setting;
 }
 

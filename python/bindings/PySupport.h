@@ -13,9 +13,10 @@ namespace py = pybind11;
 // A path argument (str, bytes or os.PathLike) as the file system names it.
 QString PathArgument(const py::handle& path);
 
-// The settings a call works with: the file `settings` names (which must exist), or with None the
-// user's own settings file, the one the installed program uses (defaults when there is none yet).
-// Never written.
+// The settings file a call works with: the file `settings` names (which must exist), or with None the
+// user's own settings file, the one the installed program uses.
+QString SettingsPathArgument(const py::handle& settings);
+// Its settings (defaults where it has none, or when there is no file yet). Never written.
 CIniSetting SettingsArgument(const py::handle& settings);
 
 py::str ToPy(const QString& text);

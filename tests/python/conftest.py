@@ -29,8 +29,9 @@ def write_settings(path, period=1, names=ITEM_NAMES, modes=ITEM_MODES):
 
 @pytest.fixture(autouse=True)
 def own_config_folder(tmp_path, monkeypatch):
-    """No test reads or writes the developer's own settings file."""
+    """No test reads or writes the developer's own settings file, snapshots or flash-write history."""
     monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path / "config"))
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path / "data"))
 
 
 @pytest.fixture
@@ -97,3 +98,4 @@ def simulator_record(path):
 
 
 CMD_STOP, CMD_START, STOP_START_KEY = 0x00, 0x03, 0x5A
+XFER_WRITE = 0x09  # a block of a flash write

@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import voltaris
-from conftest import CMD_START, CMD_STOP, STOP_START_KEY, flash_file_text, simulator_record
+from conftest import CMD_START, CMD_STOP, STOP_START_KEY, XFER_WRITE, flash_file_text, simulator_record
 
 QUICK = {"interval": "50"}  # the simulated board sends a block every 50 ms (records still come once a period)
 
@@ -59,9 +59,20 @@ def test_initial_parameters_of_a_qx81c(settings, tmp_path):
         b.initial_parameters()
 
 
-def test_a_flash_write_and_a_refused_one(settings, tmp_path):
+def snapshot_folder(tmp_path):
+    return tmp_path / "data" / "Voltaris" / "snapshots"
+
+
+def flash_history(tmp_path):
+    """The flash-write history's lines as column lists, without the header."""
+    lines = (snapshot_folder(tmp_path) / "flash-history.txt").read_bytes().decode("utf-8").split("\r\n")
+    return [line.split("\t") for line in lines[1:] if line]
+
+
+def test_a_flash_write_and_a_refused_one(settings, tmp_path, caplog):
     profile = tmp_path / "profile.txt"
     profile.write_bytes(flash_file_text(0x0151, 62, 0x1234, 0))
+    caplog.set_level("INFO", logger="voltaris")
     with board(settings) as b:
         b.flash(profile)
         # A new ID is a change the user must confirm; without it nothing is written.
@@ -70,10 +81,43 @@ def test_a_flash_write_and_a_refused_one(settings, tmp_path):
         assert b.user_id == 0
         b.flash(profile, id=0x1234ABCD, confirm=True)
         assert b.user_id == 0x1234ABCD
+    # Guarded as the window's and voltaris-cli's writes are: a snapshot before each attempt (taken before
+    # the question about the ID) and after each write, and every attempt in the flash-write history (the
+    # refused one too, though it does not count as a write).
+    folder = snapshot_folder(tmp_path)
+    assert len(list(folder.glob("*_before-flash*.txt"))) == 3 and len(list(folder.glob("*_after-flash*.txt"))) == 2
+    history = flash_history(tmp_path)
+    assert [line[6] for line in history] == ["Flash write success", "not started: ID change not confirmed",
+                                             "Flash write success"]
+    assert [line[5] for line in history] == ["0x00000000", "-", "0x1234ABCD"]
+    assert all((folder / name).is_file() for name in (history[2][7], history[2][8]))
+    notes = [r.getMessage() for r in caplog.records if r.name == "voltaris"]
+    assert notes[0].startswith(f"Snapshot before the write: {folder}")
+    assert "The flash-write history holds 1 write for user ID 0x00000000." in notes
+    assert notes[-1].startswith(f"Snapshot after the write: {folder}")
+
     with board(settings, "QX81B") as b, pytest.raises(voltaris.Error, match="Flash Write Disabled"):
         b.flash(profile)
     with board(settings) as b, pytest.raises(voltaris.Error, match="open file error"):
         b.flash(tmp_path / "missing.txt")
+
+
+def test_a_flash_write_without_a_snapshot_needs_its_option(settings, tmp_path):
+    profile = tmp_path / "profile.txt"
+    profile.write_bytes(flash_file_text(0x0151, 62, 0x1234, 0))
+    # Where the snapshot folder should be stands a file: no snapshot can be kept.
+    snapshot_folder(tmp_path).parent.mkdir(parents=True)
+    snapshot_folder(tmp_path).write_text("in the way")
+    record = tmp_path / "record.txt"
+    with board(settings, record=str(record)) as b:
+        with pytest.raises(voltaris.Error, match=r"^Flash write not started: no snapshot could be kept before it "
+                                                 r"\(go_on_without_snapshot=True writes without one\)$"):
+            b.flash(profile, id=0x0000ABCD, confirm=True)
+        assert b.user_id == 0
+    assert not any(r[1] == XFER_WRITE for r in simulator_record(record))
+    with board(settings) as b:
+        b.flash(profile, id=0x0000ABCD, confirm=True, go_on_without_snapshot=True)
+        assert b.user_id == 0x0000ABCD
 
 
 @pytest.mark.parametrize("fault, error, text", [
