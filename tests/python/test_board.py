@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import textwrap
+import threading
 import time
 
 import numpy as np
@@ -204,6 +205,29 @@ def test_leaving_the_loop_stops_the_board(settings):
             b.measure(count=1, duration=1)
         with pytest.raises(ValueError, match="period must be 1 to 300"):
             b.measure(period=0)
+
+
+def test_waits_let_other_threads_run(settings):
+    """A record takes a period to come; the wait for it must not hold the GIL, or a thread that only
+    sleeps and counts gets no turn until the measurement ends."""
+    ticks, stop = [0], threading.Event()
+
+    def count():
+        while not stop.is_set():
+            ticks[0] += 1
+            time.sleep(0.01)
+
+    with board(settings) as b:
+        counter = threading.Thread(target=count)
+        counter.start()
+        try:
+            before = ticks[0]
+            assert len(list(b.measure(period=1, count=3))) == 3  # two periods at least
+            during = ticks[0] - before
+        finally:
+            stop.set()
+            counter.join()
+    assert during >= 10, during
 
 
 def test_a_measurement_the_board_ends(settings):
