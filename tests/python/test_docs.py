@@ -1,6 +1,7 @@
-"""The type stubs declare what the module has; the walk through of docs/PYTHON.md runs as written: its shell line with this build's voltaris-cli,
+"""The walk through of docs/PYTHON.md runs as written: its shell line with this build's voltaris-cli,
 its Python blocks one after the other in one namespace (with a stand-in for matplotlib where it is
-not installed: the plots are the reader's, the calls before them are ours)."""
+not installed: the plots are the reader's, the calls before them are ours), and then the README's
+five-line example. The type stubs declare what the module has."""
 
 import os
 import re
@@ -12,6 +13,7 @@ import types
 import pytest
 
 DOC = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "PYTHON.md")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
 
 
 def walk_through():
@@ -63,6 +65,12 @@ def test_the_walk_through_runs(tmp_path, monkeypatch, cli):
             exec(compile(code, DOC, "exec"), namespace)
     assert len(namespace["log"]) == 10
     assert namespace["report"]["runs"][0]["complete"]
+    # The README's example reads the log the walk through measured.
+    readme = open(README, encoding="utf-8").read().split("\n## Python\n", 1)[1]
+    example = re.search(r"```python\n(.*?)```", readme, re.S).group(1)
+    assert len(example.strip().splitlines()) == 5
+    exec(compile(example, README, "exec"), namespace)
+    assert len(namespace["rows"]) == 10
 
 
 # --- The type stubs agree with the module ----------------------------------------------------------
