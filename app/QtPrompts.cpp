@@ -21,10 +21,11 @@ QMessageBox::Icon ToQt(PromptIcon icon) {
     }
 }
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save) {
+std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save,
+                                         bool several = false) {
     QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(QtFilterFromMfc(request.filter));
     QString suffix = request.defaultSuffix;
     if (suffix.startsWith(QLatin1Char('.'))) {
@@ -39,7 +40,11 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogSpec& requ
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().first();
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> First(const std::optional<QStringList>& files) {
+    return files ? std::optional<QString>(files->first()) : std::nullopt;
 }
 
 } // namespace
@@ -92,11 +97,15 @@ PromptAnswer CQtPrompts::Message(const QString& text, const QString& caption, Pr
 }
 
 std::optional<QString> CQtPrompts::OpenFileName(const FileDialogSpec& request) {
-    return RunFileDialog(DialogParent(), request, false);
+    return First(RunFileDialog(DialogParent(), request, false));
+}
+
+std::optional<QStringList> CQtPrompts::OpenFileNames(const FileDialogSpec& request) {
+    return RunFileDialog(DialogParent(), request, false, true);
 }
 
 std::optional<QString> CQtPrompts::SaveFileName(const FileDialogSpec& request) {
-    return RunFileDialog(DialogParent(), request, true);
+    return First(RunFileDialog(DialogParent(), request, true));
 }
 
 void CQtPrompts::BeginWaitCursor() {

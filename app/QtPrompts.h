@@ -13,6 +13,7 @@ public:
     PromptAnswer Message(const QString& text, const QString& caption, PromptIcon icon,
                          PromptButtons buttons) override;
     std::optional<QString> OpenFileName(const FileDialogSpec& request) override;
+    std::optional<QStringList> OpenFileNames(const FileDialogSpec& request) override;
     std::optional<QString> SaveFileName(const FileDialogSpec& request) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;

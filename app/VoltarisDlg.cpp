@@ -20,6 +20,7 @@
 #include "log/LogListModel.h"
 #include "log/ui/LogListView.h"
 #include "log/ui/ProgressDlg.h"
+#include "overlay/ui/OverlayActions.h"
 #include "snapshot/ui/SnapshotActions.h"
 
 #include <QAction>
@@ -478,6 +479,12 @@ void CVoltarisDlg::closeEvent(QCloseEvent* event) {
         // The loader is still appending to the records: closing now would pull them from under it.
         // Closing stops the load instead; the window can be closed once it has ended.
         m_pLoadProgress->m_bProgressAbort = 1;
+        event->ignore();
+        return;
+    }
+    if (m_pOverlays && m_pOverlays->IsLoading()) {
+        // A stored log is being read while the window's events go on: the load ends first.
+        m_pOverlays->AbortLoad();
         event->ignore();
         return;
     }

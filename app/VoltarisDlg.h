@@ -46,6 +46,7 @@
 
 class CRecoveryJournal;
 class CSnapshotActions;
+class COverlayActions;
 class CReportReceiver;
 class CLogListModel;
 class CLogListView;
@@ -178,6 +179,8 @@ public:
     QAction* GraphMenuAction(const QString& objectName) const;
     CAnalysisSetting& AnalysisSettings() { return m_analysisSetting; }
     CRangeStatsDlg* RangeStatsDlg() const { return m_pRangeStatsDlg.get(); }
+    // Stored logs laid over the graph ("Add overlay..." and the commands after it; overlay/ui).
+    COverlayActions* Overlays() const { return m_pOverlays.get(); }
     // The header of a log file written now: the settings, the mode, the detected model, the version.
     LogFileHeader CurrentLogFileHeader() const;
 
@@ -307,6 +310,7 @@ private:
     std::unique_ptr<CDebugGraphSettingDlg> m_pDebugGraphSettingDlg;
     CAnalysisSetting m_analysisSetting;
     std::unique_ptr<CRangeStatsDlg> m_pRangeStatsDlg; // made when first shown
+    std::unique_ptr<COverlayActions> m_pOverlays;     // its layer is the graph view's while overlays are shown
     QMenu* m_pGraphMenu = nullptr;
     CDemoSource m_demo;
     CProgressDlg* m_pLoadProgress = nullptr; // while a log file loads

@@ -15,6 +15,7 @@
 #include "log/LogFileWriter.h"
 #include "log/LogInfoLine.h"
 #include "measure/IcModel.h"
+#include "overlay/ui/OverlayActions.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -56,6 +57,16 @@ void CVoltarisDlg::InitAnalysis() {
     scale->setCheckable(true);
     m_pGraphMenu->addSeparator();
     add("analysisSettings", QStringLiteral("Analysis se&ttings..."), [this] { OnAnalysisSettings(); });
+    // Stored logs laid over the graph: the same commands here and at the end of the graph's context menu.
+    m_pOverlays = std::make_unique<COverlayActions>(COverlayActions::Setup{
+        *m_pGraphView, m_graphInfo, m_records, m_bExtended != 0, m_analysisSetting, Prompts(), this});
+    m_pGraphMenu->addSeparator();
+    m_pOverlays->AddMenuItems(*m_pGraphMenu);
+    m_pGraphView->SetContextMenuExtension([this](QMenu& menu) {
+        if (m_pOverlays) {
+            m_pOverlays->AddMenuItems(menu);
+        }
+    });
     // The commands that need records or markers are offered only when there are some.
     connect(m_pGraphMenu, &QMenu::aboutToShow, this, [this] {
         const bool records = !m_records.empty();
@@ -64,6 +75,9 @@ void CVoltarisDlg::InitAnalysis() {
             GraphMenuAction(QLatin1String(name))->setEnabled(records);
         }
         GraphMenuAction(QStringLiteral("clearMarkers"))->setEnabled(markers.Any());
+        if (m_pOverlays) {
+            m_pOverlays->UpdateMenuItems(*m_pGraphMenu);
+        }
     });
 
     connect(m_pGraphView, &CGraphView::markersChanged, this, &CVoltarisDlg::RefreshRangeStats);
@@ -76,6 +90,7 @@ void CVoltarisDlg::InitAnalysis() {
 
 void CVoltarisDlg::DestroyAnalysisDialogs() {
     m_pRangeStatsDlg.reset();
+    m_pOverlays.reset(); // ends its analyses and takes its layer off the graph
 }
 
 QAction* CVoltarisDlg::GraphMenuAction(const QString& objectName) const {
@@ -198,6 +213,9 @@ void CVoltarisDlg::OnAnalysisSettings() {
                           QStringLiteral("Analysis settings"), PromptIcon::Warning);
     }
     RefreshRangeStats();
+    if (m_pOverlays) {
+        m_pOverlays->AnalysisSettingsChanged(); // charge and SOC depend on them
+    }
 }
 
 void CVoltarisDlg::ResetAccuracyMenu() {
@@ -250,6 +268,9 @@ void CVoltarisDlg::OnAccuracyReport() {
     }
     // Kept at once in its own section, as the other analysis settings are.
     m_analysisSetting.TerminateVoltage = dialog.TerminateVoltage();
+    if (m_pOverlays) {
+        m_pOverlays->AnalysisSettingsChanged();
+    }
     if (!m_analysisSetting.Save(m_strSettingsPath)) {
         Prompts().Message(QStringLiteral("The analysis settings apply until Voltaris closes; they could not be "
                                          "written to \"%1\".")

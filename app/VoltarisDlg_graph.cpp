@@ -7,6 +7,7 @@
 #include "graph/ui/GraphView.h"
 #include "log/LogListModel.h"
 #include "log/ui/LogListView.h"
+#include "overlay/ui/OverlayActions.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,7 +66,12 @@ int CVoltarisDlg::GraphZoom() const { return m_pGraphView->Controller().Navigati
 
 void CVoltarisDlg::OnRecordAppended() { m_pGraphView->OnRecordAppended(); }
 
-void CVoltarisDlg::ClearGraphState() { m_pGraphView->OnLogCleared(); }
+void CVoltarisDlg::ClearGraphState() {
+    m_pGraphView->OnLogCleared();
+    if (m_pOverlays) {
+        m_pOverlays->LogCleared();
+    }
+}
 
 void CVoltarisDlg::OnJumpToCursorRow() {
     const std::optional<int32_t> row = m_pGraphView->CursorListRow();

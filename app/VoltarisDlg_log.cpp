@@ -9,13 +9,13 @@
 #include "log/LogFileWriter.h"
 #include "log/LogListModel.h"
 #include "log/ui/LogItemDlg.h"
+#include "log/ui/LoadProgress.h"
 #include "log/ui/LogListView.h"
 #include "log/ui/ProgressDlg.h"
 #include "log/ui/SaveCsvFileDlg.h"
 #include "measure/MeasurementRecord.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -33,8 +33,6 @@ bool ViewAtBottom(const CLogListView* view, int rowsBefore) {
     return view->FirstVisibleRow() + view->RowsInViewport() >= rowsBefore - 1;
 }
 
-// A load shows its progress dialog only for files above this size; smaller ones load too fast for it.
-constexpr qint64 kShowLoadProgressAbove = 50000;
 // Re-formatting shows its progress dialog only for logs above this many records.
 constexpr size_t kShowFormatProgressAbove = 500;
 
@@ -176,32 +174,16 @@ void CVoltarisDlg::OnLoadLogFile() {
 }
 
 LogLoadResult CVoltarisDlg::LoadLogFile(CLogFileLoader& loader, const QString& path) {
-    CProgressDlg progress(this);
-    progress.SetRange(0, 100);
-    progress.SetPos(0);
-    progress.m_strPercent = QStringLiteral("0%");
-    progress.m_strMessage = QDir::toNativeSeparators(path);
-    progress.Refresh();
-    if (loader.FileLength() > kShowLoadProgressAbove) {
-        progress.ShowCentred();
-    }
+    CLoadProgress progress(this, path, loader.FileLength());
 
     // The window takes no input while the records come in; its owned progress dialog (disabled with
     // it) is enabled again so that Abort gets through.
-    m_pLoadProgress = &progress;
+    m_pLoadProgress = &progress.Dialog();
     setEnabled(false);
-    progress.setEnabled(true);
+    progress.Dialog().setEnabled(true);
 
-    LogLoadCallbacks callbacks;
-    callbacks.progress = [&progress](int percent) {
-        progress.m_strPercent = QFormat("%d %%", percent);
-        progress.SetPos(percent);
-        progress.Refresh();
-    };
-    callbacks.aborted = [&progress] { return progress.m_bProgressAbort != 0; };
-    callbacks.letEventsThrough = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     const int messageRows = m_pListModel->RowCount() - static_cast<int>(m_records.size());
-    const LogLoadResult result = loader.Load(m_records, messageRows, m_bExtended != 0, callbacks);
+    const LogLoadResult result = loader.Load(m_records, messageRows, m_bExtended != 0, progress.Callbacks());
 
     m_pListModel->RecordsAppended(result.dataLines);
     m_pLoadProgress = nullptr;

@@ -4,6 +4,7 @@
 // provide a scripted one, so every text, caption, icon and answer can be checked without a display.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,6 +40,11 @@ public:
     // Modal file dialogs; std::nullopt when the user cancels.
     virtual std::optional<QString> OpenFileName(const FileDialogSpec& request) = 0;
     virtual std::optional<QString> SaveFileName(const FileDialogSpec& request) = 0;
+    // An open dialog that takes one or more existing files at once; by default a dialog of one.
+    virtual std::optional<QStringList> OpenFileNames(const FileDialogSpec& request) {
+        const std::optional<QString> one = OpenFileName(request);
+        return one ? std::optional<QStringList>(QStringList{*one}) : std::nullopt;
+    }
 
     // The wait cursor; calls nest.
     virtual void BeginWaitCursor() = 0;

@@ -294,6 +294,33 @@ QStringList COverlayGraph::LegendLines(const CGraphNavigation& nav) const {
     return lines;
 }
 
+QString COverlayGraph::PositionText(double position) const {
+    switch (m_alignment) {
+    case RunAlignment::PassedCharge:
+        return QFormat("%.1f mAh", position);
+    case RunAlignment::ReferenceSoc:
+        return QFormat("%.1f %%", position);
+    case RunAlignment::ElapsedTime:
+        break;
+    }
+    return DurationText(static_cast<int64_t>(std::llround(position)));
+}
+
+std::vector<ComparedRun> COverlayGraph::ComparedRuns() const {
+    std::vector<ComparedRun> runs;
+    for (size_t run = 0; run < RunCount(); ++run) {
+        ComparedRun r{RunName(run), std::nullopt, QString()};
+        if (const RunAnalysis* a = Analysis(run)) {
+            r.figures = a->figures;
+            r.reason = a->reason;
+        } else {
+            r.reason = QStringLiteral("not analysed yet");
+        }
+        runs.push_back(std::move(r));
+    }
+    return runs;
+}
+
 std::array<QString, 3> COverlayGraph::AxisTexts() const {
     const FittedAxis& a = m_fitted;
     switch (m_alignment) {

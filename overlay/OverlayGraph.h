@@ -23,6 +23,7 @@
 #include "overlay/AlignedPositions.h"
 #include "overlay/OverlayAxis.h"
 #include "overlay/RunAnalysis.h"
+#include "overlay/RunComparison.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,11 @@ public:
     std::vector<RunReadout> ReadoutAt(std::optional<double> position, const CGraphNavigation& nav) const;
     // The legend's lines as they are drawn: each run's name and, at the cursor, its values.
     QStringList LegendLines(const CGraphNavigation& nav) const;
+    // A position in the units of the alignment ("1:02:03" elapsed, "812.4 mAh", "47.5 %").
+    QString PositionText(double position) const;
+    // Every run by the figures of its first complete discharge, for the comparison table; a run not
+    // analysed yet says so.
+    std::vector<ComparedRun> ComparedRuns() const;
     // The built curves of a stored log (index from 0).
     const GraphPolylines& OverlayLines(size_t index) const;
     const FittedAxis& Fitted() const { return m_fitted; }

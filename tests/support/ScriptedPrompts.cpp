@@ -33,6 +33,11 @@ std::optional<QString> CScriptedPrompts::OpenFileName(const FileDialogSpec& requ
     return NextFile(false, request);
 }
 
+std::optional<QStringList> CScriptedPrompts::OpenFileNames(const FileDialogSpec& request) {
+    const std::optional<QString> paths = NextFile(false, request);
+    return paths ? std::optional<QStringList>(paths->split(QLatin1Char('\n'))) : std::nullopt;
+}
+
 std::optional<QString> CScriptedPrompts::SaveFileName(const FileDialogSpec& request) {
     return NextFile(true, request);
 }

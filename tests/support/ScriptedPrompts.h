@@ -34,10 +34,13 @@ public:
     void QueueFile(const std::optional<QString>& path) {
         m_files.push_back({!path.has_value(), path.value_or(QString())});
     }
+    // Several paths chosen in one open dialog (OpenFileNames).
+    void QueueFiles(const QStringList& paths) { m_files.push_back({false, paths.join(QLatin1Char('\n'))}); }
 
     PromptAnswer Message(const QString& text, const QString& caption, PromptIcon icon,
                          PromptButtons buttons) override;
     std::optional<QString> OpenFileName(const FileDialogSpec& request) override;
+    std::optional<QStringList> OpenFileNames(const FileDialogSpec& request) override;
     std::optional<QString> SaveFileName(const FileDialogSpec& request) override;
     void BeginWaitCursor() override {
         ++m_waitDepth;
