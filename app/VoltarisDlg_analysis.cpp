@@ -59,7 +59,7 @@ void CVoltarisDlg::InitAnalysis() {
     add("analysisSettings", QStringLiteral("Analysis se&ttings..."), [this] { OnAnalysisSettings(); });
     // Stored logs laid over the graph: the same commands here and at the end of the graph's context menu.
     m_pOverlays = std::make_unique<COverlayActions>(COverlayActions::Setup{
-        *m_pGraphView, m_graphInfo, m_records, m_bExtended != 0, m_analysisSetting, Prompts(), this});
+        *m_pGraphView, m_graphInfo, m_records, m_bExtended != 0, m_analysisSetting, Prompts(), this, m_pTick});
     m_pGraphMenu->addSeparator();
     m_pOverlays->AddMenuItems(*m_pGraphMenu);
     m_pGraphView->SetContextMenuExtension([this](QMenu& menu) {

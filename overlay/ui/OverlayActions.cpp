@@ -44,6 +44,7 @@ COverlayActions::COverlayActions(const Setup& setup)
       m_analysis(setup.analysis),
       m_prompts(setup.prompts),
       m_window(setup.window),
+      m_pTick(setup.tick),
       m_layer(setup.info, setup.log, setup.extended) {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &COverlayActions::Poll);
@@ -147,7 +148,7 @@ size_t COverlayActions::AddOverlays(const QStringList& paths) {
                               kTitle, PromptIcon::Warning);
             break;
         }
-        CLogFileLoader loader;
+        CLogFileLoader loader(m_pTick);
         if (const LogFileResult opened = loader.Open(path); !opened.ok) {
             m_prompts.Message(opened.error, kTitle, PromptIcon::Error);
             continue;

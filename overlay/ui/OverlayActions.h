@@ -29,6 +29,7 @@ class CLoadProgress;
 class CRunComparisonDlg;
 class CRunReadoutDlg;
 class IPrompts;
+class ITickSource;
 class QMenu;
 class QWidget;
 
@@ -44,6 +45,7 @@ public:
         const CAnalysisSetting& analysis;   // the [Analysis] settings (current, discharge, terminate voltage)
         IPrompts& prompts;
         QWidget* window;                    // owner of the dialogs; disabled while a file is read
+        ITickSource* tick = nullptr;        // times the loader's event slices; nullptr: the system clock
     };
     explicit COverlayActions(const Setup& setup);
     ~COverlayActions() override;
@@ -100,6 +102,7 @@ private:
     const CAnalysisSetting& m_analysis;
     IPrompts& m_prompts;
     QPointer<QWidget> m_window;
+    ITickSource* m_pTick;
     COverlayGraph m_layer;
     CLoadProgress* m_pLoading = nullptr;
 

@@ -8,10 +8,14 @@
 #include "overlay/ui/OverlayActions.h"
 #include "overlay/ui/RunComparisonDlg.h"
 #include "overlay/ui/RunReadoutDlg.h"
+#include "log/ui/ProgressDlg.h"
+#include "tests/app/LoadSlices.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/SimulatedLog.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -26,10 +30,11 @@ QByteArray FileBytes(const QString& path) {
 
 class WindowOverlay : public WindowFixture {
 protected:
-    void StartDemo2() {
+    void StartDemo2(ITickSource* tickOfTest = nullptr) {
         StartOptions o;
         o.sim.PluggedIn = false;
         o.tail = QStringLiteral("-demo2");
+        o.tickSource = tickOfTest;
         Start(o);
     }
     // A log file of one simulated bench cycle.
@@ -118,7 +123,6 @@ TEST_F(WindowOverlay, AddingAndRemovingOverlaysLeavesTheLogAsItWas) {
     EXPECT_EQ(FileBytes(Store(QStringLiteral("after.txt"))), before) << "the stored log is the same";
     EXPECT_EQ(FileBytes(logPath), logFile) << "the log's file is not written";
     EXPECT_EQ(FileBytes(cold), coldFile) << "an overlay's file is only read";
-    EXPECT_FALSE(FileBytes(settingsPath).contains("cold.txt")) << "the settings remember no overlay";
 }
 
 TEST_F(WindowOverlay, ComparisonTableAndReadoutOfEveryRun) {
@@ -199,6 +203,49 @@ TEST_F(WindowOverlay, FilesThatCannotBeLaidOverAreRefused) {
     EXPECT_FALSE(GraphMenuAction(QStringLiteral("addOverlay"))->isEnabled());
     // The same file twice is told apart in the legend.
     EXPECT_NE(Overlays().Layer().RunName(1), Overlays().Layer().RunName(2));
+
+    // The settings written at the end remember nothing of them.
+    dlg->OnDestroy();
+    EXPECT_FALSE(FileBytes(settingsPath).contains("run.txt"));
+    EXPECT_FALSE(FileBytes(settingsPath).contains("<missing>")) << "the settings were written";
+}
+
+TEST_F(WindowOverlay, ALargeFileShowsItsProgressAndAbortAddsNothing) {
+    CSteppingTick stepping;
+    StartDemo2(&stepping);
+    dlg->show();
+    Load(WriteRun(QStringLiteral("run.txt"), 10, 2000));
+    const size_t records = dlg->Records().size();
+    const QString large = WriteRun(QStringLiteral("large.txt"), 5, 2000);
+    ASSERT_GT(QFile(large).size(), 50000);
+
+    struct Seen {
+        bool found = false, visible = false, windowEnabled = true;
+        QString title, message;
+    } seen;
+    CWhenEventsRun during([&] {
+        auto* progress = dlg->findChild<CProgressDlg*>();
+        if (!progress) {
+            return;
+        }
+        seen.found = true;
+        seen.visible = progress->isVisible();
+        seen.windowEnabled = dlg->isEnabled();
+        seen.title = progress->findChild<QLabel*>(QStringLiteral("1190"))->text();
+        seen.message = progress->findChild<QLabel*>(QStringLiteral("1061"))->text();
+        progress->findChild<QPushButton*>(QStringLiteral("1059"))->click();
+    });
+    EXPECT_EQ(Overlays().AddOverlays({large, large}), 0u) << "Abort ends the whole command";
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_FALSE(seen.windowEnabled) << "the window takes no input while the file is read";
+    EXPECT_EQ(seen.title, QStringLiteral("Add overlay"));
+    EXPECT_EQ(seen.message, large);
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(dlg->findChild<CProgressDlg*>(), nullptr);
+    EXPECT_TRUE(dlg->isEnabled());
+    EXPECT_EQ(Overlays().Layer().OverlayCount(), 0u);
+    EXPECT_EQ(dlg->Records().size(), records);
 }
 
 } // namespace
