@@ -219,7 +219,8 @@ std::optional<int32_t> COverlayGraph::XOfRecord(size_t record) const {
 
 std::optional<size_t> COverlayGraph::RecordAtX(int32_t x) const {
     const AlignedPositions* p = OwnsAxis() ? Positions(0) : nullptr;
-    return p ? RecordAtPosition(*p, m_fitted.PositionAt(x)) : std::nullopt;
+    const std::optional<size_t> record = p ? RecordAtPosition(*p, m_fitted.PositionAt(x)) : std::nullopt;
+    return record && *record < m_log.size() ? record : std::nullopt;
 }
 
 void COverlayGraph::SetCursorX(int32_t x) {
@@ -253,6 +254,9 @@ std::vector<RunReadout> COverlayGraph::ReadoutAt(std::optional<double> position,
         const AlignedPositions* p = Positions(run);
         if (position && p) {
             r.record = RecordAtPosition(*p, *position);
+            if (r.record && *r.record >= RunRecords(run).size()) {
+                r.record.reset(); // positions of records the log no longer holds
+            }
         }
         if (r.record) {
             const LOGDATA& record = RunRecords(run)[*r.record];

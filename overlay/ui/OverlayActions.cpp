@@ -57,8 +57,14 @@ COverlayActions::COverlayActions(const Setup& setup)
 }
 
 COverlayActions::~COverlayActions() {
+    // The dialogs read the layer (also on the view's signals while it lets the layer go), and the
+    // window may have emptied its log already.
+    delete m_pComparisonDlg.data();
+    delete m_pReadoutDlg.data();
     m_task.reset(); // cancels and waits
-    m_view.SetLayer(nullptr);
+    if (m_view.Controller().Layer() == &m_layer) {
+        m_view.SetLayer(nullptr);
+    }
 }
 
 CRunComparisonDlg* COverlayActions::ComparisonDlg() const {
