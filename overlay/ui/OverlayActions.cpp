@@ -83,7 +83,7 @@ void COverlayActions::AddMenuItems(QMenu& menu) {
         return a;
     };
     add("addOverlay", QStringLiteral("Add o&verlay..."), [this] { OnAddOverlay(); });
-    add("removeOverlays", QStringLiteral("Remove o&verlays"), [this] { OnRemoveOverlays(); });
+    add("removeOverlays", QStringLiteral("Remove over&lays"), [this] { OnRemoveOverlays(); });
     QMenu* align = menu.addMenu(QStringLiteral("Align &runs"));
     align->setObjectName(QStringLiteral("alignRuns"));
     auto* group = new QActionGroup(align);

@@ -140,11 +140,15 @@ TEST_F(WindowOverlay, ComparisonTableAndReadoutOfEveryRun) {
     ASSERT_EQ(table->Table()->rowCount(), 2);
     EXPECT_EQ(table->Table()->item(0, 0)->text(), QStringLiteral("Current log"));
     EXPECT_EQ(table->Table()->item(1, 0)->text(), QStringLiteral("weak.txt"));
-    // Column 3: ΔQ. The weaker current delivers about the same charge: a small difference, present.
+    // Columns 2 and 3: Q and ΔQ, the stored log's against the log's; the log has no difference.
+    const RunAnalysis* log = Overlays().Layer().Analysis(0);
+    const RunAnalysis* weak = Overlays().Layer().Analysis(1);
+    ASSERT_TRUE(log && log->figures && weak && weak->figures);
+    EXPECT_EQ(table->Table()->item(0, 2)->text(), QString::number(log->figures->chargeMah, 'f', 1));
+    EXPECT_EQ(table->Table()->item(1, 2)->text(), QString::number(weak->figures->chargeMah, 'f', 1));
     EXPECT_TRUE(table->Table()->item(0, 3)->text().isEmpty());
-    EXPECT_FALSE(table->Table()->item(1, 3)->text().isEmpty());
-    EXPECT_FALSE(table->Table()->item(1, 2)->text().isEmpty());
-    EXPECT_FALSE(table->Table()->item(0, 2)->text().isEmpty());
+    const double dq = weak->figures->chargeMah - log->figures->chargeMah;
+    EXPECT_EQ(table->Table()->item(1, 3)->text(), (dq >= 0 ? QStringLiteral("+") : QString()) + QString::number(dq, 'f', 1));
 
     // By reference SOC, the cursor in the middle of the plot and marker A on a record of the log:
     // every run has values at both.
