@@ -5,6 +5,7 @@
 //   cmake --preset release && cmake --build --preset release --target bench_graph
 //   build/release/bench/bench_graph
 
+#include "bench/CpuTimeReporter.h"
 #include "graph/GraphController.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -74,24 +75,6 @@ BENCHMARK(BM_AppendRebuildRedraw)
     ->Args({1000000, 10})
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps the CPU time per iteration of every run for the summary (less disturbed than the wall time
-// by other work on the machine).
-class CSummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-    const std::map<std::string, double>& Times() const { return m_times; }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +83,7 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CSummaryReporter reporter;
+    CCpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nAppend + rebuild points + redraw, CPU time per sample:\n");
@@ -112,19 +95,19 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairs) {
         const std::string prefix = "BM_AppendRebuildRedraw/records:";
         const std::string suffix = "/zoom:" + std::to_string(pair.zoom);
-        const auto small = reporter.Times().find(prefix + pair.small + suffix);
-        const auto large = reporter.Times().find(prefix + "1000000" + suffix);
-        if (small == reporter.Times().end() || large == reporter.Times().end()) {
+        const std::optional<double> small = reporter.Time(prefix + pair.small + suffix);
+        const std::optional<double> large = reporter.Time(prefix + "1000000" + suffix);
+        if (!small || !large) {
             continue;
         }
-        const double ratio = large->second / small->second;
+        const double ratio = *large / *small;
         const bool within = ratio <= 1.2;
         allWithin = allWithin && within;
         std::printf("  zoom %2d: %9.1f us at %s records, %9.1f us at 1000000 records, ratio %.2f (%s)\n",
-                    pair.zoom, small->second, pair.small, large->second, ratio,
+                    pair.zoom, *small, pair.small, *large, ratio,
                     within ? "within 20 %" : "MORE than 20 % apart");
         std::printf("RESULT graph_zoom%d_small_us %.3f\nRESULT graph_zoom%d_1m_us %.3f\n", pair.zoom,
-                    small->second, pair.zoom, large->second);
+                    *small, pair.zoom, *large);
     }
     benchmark::Shutdown();
     if (!allWithin) {

@@ -11,6 +11,7 @@
 //   cmake --preset release && cmake --build --preset release --target bench_overlay
 //   build/release/bench/bench_overlay
 
+#include "bench/CpuTimeReporter.h"
 #include "graph/GraphController.h"
 #include "overlay/OverlayGraph.h"
 
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -160,25 +160,6 @@ void BM_ResizeByCharge(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeByCharge)->ArgNames({"overlays"})->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-class CSummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-    double Time(const std::string& name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? -1 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +168,7 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CSummaryReporter reporter;
+    CCpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nRedraw with eight 1,000,000-record overlays against none (CPU time per redraw):\n");
@@ -208,8 +189,8 @@ int main(int argc, char** argv) {
          "overlay_charge_resize", 0},
     };
     for (const auto& row : rows) {
-        const double without = reporter.Time(row.without);
-        const double with = reporter.Time(row.with);
+        const double without = reporter.Time(row.without).value_or(0);
+        const double with = reporter.Time(row.with).value_or(0);
         if (without <= 0 || with <= 0) {
             continue;
         }
