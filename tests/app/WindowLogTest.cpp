@@ -246,26 +246,13 @@ TEST_F(WindowLogLoad, ProgressShownAboveFiftyThousandBytesAndAbortEndsAfterTheCu
         const bool large = file.size() > 50000;
         ASSERT_EQ(large, c.abort) << file.size();
 
-        struct Seen {
-            bool found = false, visible = false, windowEnabled = true, abortShown = false;
-            QString title, message;
-            size_t recordsAtClick = 0;
-        } seen;
+        ProgressSeen seen;
+        size_t recordsAtClick = 0;
         CWhenEventsRun during([&] {
-            auto* progress = dlg->findChild<CProgressDlg*>();
-            if (!progress) {
-                return;
-            }
-            seen.found = true;
-            seen.visible = progress->isVisible();
-            seen.windowEnabled = dlg->isEnabled();
-            seen.title = progress->findChild<QLabel*>(QStringLiteral("1190"))->text();
-            seen.message = progress->findChild<QLabel*>(QStringLiteral("1061"))->text();
-            auto* abort = progress->findChild<QPushButton*>(QStringLiteral("1059"));
-            seen.abortShown = abort->isVisible();
-            if (c.abort) {
-                seen.recordsAtClick = dlg->Records().size();
-                abort->click();
+            seen = SeeProgress(dlg.get());
+            if (seen.abort && c.abort) {
+                recordsAtClick = dlg->Records().size();
+                seen.abort->click();
             }
         });
         Load(path);
@@ -279,10 +266,10 @@ TEST_F(WindowLogLoad, ProgressShownAboveFiftyThousandBytesAndAbortEndsAfterTheCu
         EXPECT_EQ(dlg->findChild<CProgressDlg*>(), nullptr) << "the dialog goes with the load";
         EXPECT_TRUE(dlg->isEnabled());
 
-        const size_t expected = c.abort ? seen.recordsAtClick + 1 : static_cast<size_t>(c.lines);
+        const size_t expected = c.abort ? recordsAtClick + 1 : static_cast<size_t>(c.lines);
         ASSERT_EQ(dlg->Records().size(), expected);
         if (c.abort) {
-            EXPECT_GT(seen.recordsAtClick, 0u);
+            EXPECT_GT(recordsAtClick, 0u);
             EXPECT_LT(expected, static_cast<size_t>(c.lines));
         }
         EXPECT_EQ(Rows(), static_cast<int>(expected));
@@ -404,23 +391,15 @@ TEST_F(WindowLogLoad, ItemFormatProgressShownAboveFiveHundredRecordsWithoutAbort
         if (dlg->Records().size() < records) {
             AddRecords(1);
         }
-        bool visible = false;
-        bool abortShown = true;
-        QString title, message;
-        CWhenEventsRun during([&] {
-            auto* progress = dlg->findChild<CProgressDlg*>();
-            ASSERT_NE(progress, nullptr);
-            visible = progress->isVisible();
-            abortShown = progress->findChild<QPushButton*>(QStringLiteral("1059"))->isVisible();
-            title = progress->findChild<QLabel*>(QStringLiteral("1190"))->text();
-            message = progress->findChild<QLabel*>(QStringLiteral("1061"))->text();
-        });
+        ProgressSeen seen;
+        CWhenEventsRun during([&] { seen = SeeProgress(dlg.get()); });
         dlg->ApplyLogItemFormat();
         ASSERT_TRUE(during.Ran());
-        EXPECT_EQ(visible, records > 500) << records;
-        EXPECT_FALSE(abortShown);
-        EXPECT_EQ(title, QStringLiteral("<< Log Item Setting >>"));
-        EXPECT_EQ(message, QStringLiteral(" Change Log Item Format....."));
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.visible, records > 500) << records;
+        EXPECT_FALSE(seen.abortShown);
+        EXPECT_EQ(seen.title, QStringLiteral("<< Log Item Setting >>"));
+        EXPECT_EQ(seen.message, QStringLiteral(" Change Log Item Format....."));
         EXPECT_TRUE(dlg->isEnabled());
     }
 }

@@ -14,8 +14,6 @@
 #include "tests/support/SimulatedLog.h"
 
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -223,21 +221,12 @@ TEST_F(WindowOverlay, ALargeFileShowsItsProgressAndAbortAddsNothing) {
     const QString large = WriteRun(QStringLiteral("large.txt"), 5, 2000);
     ASSERT_GT(QFile(large).size(), 50000);
 
-    struct Seen {
-        bool found = false, visible = false, windowEnabled = true;
-        QString title, message;
-    } seen;
+    ProgressSeen seen;
     CWhenEventsRun during([&] {
-        auto* progress = dlg->findChild<CProgressDlg*>();
-        if (!progress) {
-            return;
+        seen = SeeProgress(dlg.get());
+        if (seen.abort) {
+            seen.abort->click();
         }
-        seen.found = true;
-        seen.visible = progress->isVisible();
-        seen.windowEnabled = dlg->isEnabled();
-        seen.title = progress->findChild<QLabel*>(QStringLiteral("1190"))->text();
-        seen.message = progress->findChild<QLabel*>(QStringLiteral("1061"))->text();
-        progress->findChild<QPushButton*>(QStringLiteral("1059"))->click();
     });
     EXPECT_EQ(Overlays().AddOverlays({large, large}), 0u) << "Abort ends the whole command";
     ASSERT_TRUE(seen.found);
