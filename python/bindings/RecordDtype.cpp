@@ -41,12 +41,12 @@ py::dtype MakeDtype(bool extended) {
         formats.append(std::string("(") + std::to_string(kLogItemCount) + ",)<u4");
         offsets.append(offsetof(ExtendedRow, items));
     }
-    py::dict spec;
-    spec["names"] = names;
-    spec["formats"] = formats;
-    spec["offsets"] = offsets;
-    spec["itemsize"] = extended ? sizeof(ExtendedRow) : sizeof(NormalRow);
-    return py::dtype::from_args(spec);
+    py::dict fields;
+    fields["names"] = names;
+    fields["formats"] = formats;
+    fields["offsets"] = offsets;
+    fields["itemsize"] = extended ? sizeof(ExtendedRow) : sizeof(NormalRow);
+    return py::dtype::from_args(fields);
 }
 
 } // namespace
